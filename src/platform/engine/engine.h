@@ -1,0 +1,15 @@
+// engine.h - everything game code needs of the engine core, in one include.
+#pragma once
+#include "platform/engine/behaviour.h"
+#include "platform/engine/coroutine.h"
+#include "platform/engine/gameobject.h"
+#include "platform/engine/log.h"
+#include "platform/engine/object.h"
+#include "platform/engine/random.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/service.h"
+#include "platform/engine/time.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/value.h"
+#include "platform/engine/world.h"

@@ -1,0 +1,37 @@
+// gameobject.cpp - activation and component attachment.
+#include "platform/engine/gameobject.h"
+
+#include "platform/engine/world.h"
+
+namespace ys {
+
+GameObject::GameObject(World& world, std::string n) : transform_(*this) {
+  name = std::move(n);
+  RegisterIn(world);
+}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+  for (const Transform* t = &transform_; t; t = t->parent())
+    if (!t->gameObject().activeSelf_) return false;
+  return true;
+}
+
+void GameObject::SetActive(bool active) {
+  if (active == activeSelf_) return;
+  const bool was = activeInHierarchy();
+  activeSelf_ = active;
+  const bool now = activeInHierarchy();
+  if (was != now) world().OnActiveChanged(*this, now);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+  Component* raw = c.get();
+  raw->owner_ = this;
+  raw->RegisterIn(world());
+  components_.push_back(std::move(c));
+  world().OnComponentAdded(*raw);
+}
+
+}  // namespace ys

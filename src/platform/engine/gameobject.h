@@ -1,0 +1,98 @@
+// gameobject.h - a named object in a scene: a Transform, a tag, a layer and components.
+// Depends on: object.h, transform.h, behaviour.h.
+#pragma once
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/engine/behaviour.h"
+#include "platform/engine/object.h"
+#include "platform/engine/transform.h"
+
+namespace ys {
+
+struct Scene;
+class GameObject;
+void SetSceneOfSubtree(GameObject& g, Scene* s);
+
+class GameObject final : public Object {
+ public:
+  GameObject(World& world, std::string name);
+  ~GameObject() override;
+
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  [[nodiscard]] Transform& transform() { return transform_; }
+  [[nodiscard]] const Transform& transform() const { return transform_; }
+  [[nodiscard]] bool CompareTag(std::string_view t) const { return tag == t; }
+
+  [[nodiscard]] bool activeSelf() const { return activeSelf_; }
+  [[nodiscard]] bool activeInHierarchy() const;
+  // Shows or hides the object; OnEnable/OnDisable run on the subtree whose state changes.
+  void SetActive(bool active);
+
+  [[nodiscard]] Scene* scene() const { return scene_; }
+
+  // Adds a component; on an active object Awake and OnEnable run at once (or when the scene
+  // or prefab being built is complete).
+  template <class T, class... A> T* AddComponent(A&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto c = std::make_unique<T>(std::forward<A>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c));
+    return raw;
+  }
+  template <class T> [[nodiscard]] T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* p = dynamic_cast<T*>(c.get()); p && !c->pendingDestroy()) return p;
+    return nullptr;
+  }
+  template <class T> [[nodiscard]] std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (auto* p = dynamic_cast<T*>(c.get()); p && !c->pendingDestroy()) out.push_back(p);
+    return out;
+  }
+  // Depth first, this object first; inactive objects only when asked.
+  template <class T> [[nodiscard]] T* GetComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy()) return nullptr;
+    if (auto* p = GetComponent<T>()) return p;
+    for (auto* ch : transform_.children())
+      if (auto* p = ch->gameObject().GetComponentInChildren<T>(includeInactive)) return p;
+    return nullptr;
+  }
+  template <class T> [[nodiscard]] std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    CollectInChildren<T>(out, includeInactive);
+    return out;
+  }
+  template <class T> [[nodiscard]] T* GetComponentInParent() const {
+    for (const Transform* t = &transform_; t; t = t->parent())
+      if (auto* p = t->gameObject().template GetComponent<T>()) return p;
+    return nullptr;
+  }
+  [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class World;
+  friend class Transform;
+  friend void SetSceneOfSubtree(GameObject&, Scene*);
+  template <class T> void CollectInChildren(std::vector<T*>& out, bool inc) const {
+    if (!inc && !activeInHierarchy()) return;
+    for (auto& c : components_)
+      if (auto* p = dynamic_cast<T*>(c.get()); p && !c->pendingDestroy()) out.push_back(p);
+    for (auto* ch : transform_.children()) ch->gameObject().CollectInChildren<T>(out, inc);
+  }
+  void Attach(std::unique_ptr<Component> c);
+
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  Scene* scene_ = nullptr;
+  bool activeSelf_ = true;
+};
+
+template <class T> T* Component::GetComponent() const { return owner_->GetComponent<T>(); }
+
+}  // namespace ys

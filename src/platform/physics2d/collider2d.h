@@ -1,0 +1,36 @@
+// collider2d.h - 2D box colliders and the trigger contacts between them.
+// Depends on: engine. Colliders live in the world plane (x, y) of their object's transform;
+// a box's world bounds follow the object's position, rotation and lossy scale.
+#pragma once
+#include <glm/vec2.hpp>
+
+#include "platform/engine/engine.h"
+
+namespace ys {
+
+struct Bounds2D {
+  glm::vec2 min{0.0f}, max{0.0f};
+  [[nodiscard]] bool Overlaps(const Bounds2D& o) const {
+    return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y;
+  }
+};
+
+class Collider2D : public Behaviour {
+ public:
+  bool isTrigger = false;
+  glm::vec2 offset{0.0f};
+  // Axis-aligned bounds in world units, from the current transform.
+  [[nodiscard]] virtual Bounds2D worldBounds() const = 0;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+class BoxCollider2D : public Collider2D {
+ public:
+  glm::vec2 size{1.0f, 1.0f};
+  [[nodiscard]] Bounds2D worldBounds() const override;
+};
+
+}  // namespace ys

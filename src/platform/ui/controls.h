@@ -1,0 +1,70 @@
+// controls.h - interactive interface elements: Button, InputField, ScrollRect.
+// Depends on: engine, ui/graphic.h. Pointer input reaches them through the EventSystem.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/ui/graphic.h"
+
+namespace ys {
+
+// An ordered list of listeners, called in the order they were added.
+class UiEvent {
+ public:
+  void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
+  void RemoveAllListeners() { listeners_.clear(); }
+  [[nodiscard]] size_t listenerCount() const { return listeners_.size(); }
+  void Invoke() const {
+    auto copy = listeners_;  // a listener may rebind the event
+    for (auto& f : copy) f();
+  }
+
+ private:
+  std::vector<std::function<void()>> listeners_;
+};
+
+class Selectable : public Behaviour {
+ public:
+  bool interactable = true;
+  Ref<Graphic> targetGraphic;
+  [[nodiscard]] bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
+};
+
+class Button : public Selectable {
+ public:
+  UiEvent onClick;
+  // Runs the listeners as a tap would (only when interactable).
+  void Press();
+};
+
+class InputField : public Selectable {
+ public:
+  std::string text;
+  int characterLimit = 0;  // 0: none
+  Ref<Text> textComponent;
+  UiEvent onEndEdit;
+  [[nodiscard]] bool isFocused() const { return focused_; }
+  // Typed characters go to the focused field (host keyboard input or tests).
+  void Focus(bool on) { focused_ = on; }
+  void AppendText(const std::string& utf8);
+  void Backspace();
+
+ private:
+  bool focused_ = false;
+};
+
+class ScrollRect : public Behaviour {
+ public:
+  Ref<GameObject> content;
+  bool horizontal = false;
+  bool vertical = true;
+  // 0..1 on each axis (0 bottom / left, 1 top / right).
+  glm::vec2 normalizedPosition{0.0f, 1.0f};
+  void SetVerticalNormalizedPosition(float v);
+  // Places `content` from normalizedPosition (called by the event system after a drag).
+  void Apply();
+};
+
+}  // namespace ys

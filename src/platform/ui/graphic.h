@@ -1,0 +1,49 @@
+// graphic.h - drawn interface elements: Image (sprite, colour, fill), Text and RawImage.
+// Depends on: engine, media/texture.h, ui/rect.h. The host draws every enabled Graphic of an
+// active object under a Canvas, parents before children, in child order.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/engine/engine.h"
+#include "platform/media/texture.h"
+#include "platform/ui/rect.h"
+
+namespace ys {
+
+class Graphic : public Behaviour {
+ public:
+  Color color{1, 1, 1, 1};
+  bool raycastTarget = true;
+};
+
+class Image : public Graphic {
+ public:
+  enum class Type { Simple, Filled };
+  enum class FillMethod { Horizontal, Vertical, Radial360 };
+  std::shared_ptr<Sprite> sprite;
+  Type type = Type::Simple;
+  FillMethod fillMethod = FillMethod::Radial360;
+  int fillOrigin = 0;   // Radial360: 0 bottom, 1 right, 2 top, 3 left; linear: 0 left/bottom
+  bool fillClockwise = true;
+  float fillAmount = 1;  // 0..1, clamped on write by SetFill
+  bool preserveAspect = false;
+
+  void SetFill(float amount);
+};
+
+class RawImage : public Graphic {
+ public:
+  std::shared_ptr<Texture> texture;
+};
+
+class Text : public Graphic {
+ public:
+  enum class Align { Left, Center, Right };
+  std::string text;
+  int fontSize = 36;  // canvas units
+  Align alignment = Align::Center;
+  bool bold = false;
+};
+
+}  // namespace ys

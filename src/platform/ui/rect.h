@@ -1,0 +1,48 @@
+// rect.h - the canvas and rectangle layout of the interface.
+// Depends on: engine. A Canvas root sits at the world origin and spans its reference
+// resolution in canvas units (x right, y up, origin at the centre). Every interface element
+// carries a RectTransform: its Transform places the element's pivot (in its parent's space,
+// like any object); the RectTransform adds a size, the pivot within that size, and optional
+// stretching to the parent's rectangle.
+#pragma once
+#include <glm/vec2.hpp>
+
+#include "platform/engine/engine.h"
+
+namespace ys {
+
+class RectTransform : public Behaviour {
+ public:
+  glm::vec2 sizeDelta{100.0f, 100.0f};  // width, height in canvas units (added to the parent's when stretched)
+  glm::vec2 pivot{0.5f, 0.5f};          // 0..1 within the rectangle
+  bool stretch = false;                 // size = parent size + sizeDelta
+
+  // Width and height after stretching.
+  [[nodiscard]] glm::vec2 size() const;
+  // The rectangle in the object's own local space (min corner, size).
+  [[nodiscard]] glm::vec2 localMin() const { return -pivot * size(); }
+  // True when the world point (canvas units) falls inside the rectangle.
+  [[nodiscard]] bool Contains(glm::vec2 worldPoint) const;
+};
+
+// The size of the device screen in pixels, set by the host (or a test).
+class Screen : public WorldService {
+ public:
+  int width = 1080;
+  int height = 1920;
+  float dpi = 160;
+};
+
+class Canvas : public Behaviour {
+ public:
+  glm::vec2 referenceResolution{1080.0f, 1920.0f};
+  int sortingOrder = 0;
+
+  // Scale from canvas units to screen pixels (the canvas is letterboxed into the screen).
+  [[nodiscard]] float ScaleFor(int screenW, int screenH) const;
+  // Screen pixel (bottom-left origin) -> canvas world point, and back.
+  [[nodiscard]] glm::vec2 ScreenToCanvas(glm::vec2 screen, int screenW, int screenH) const;
+  [[nodiscard]] glm::vec2 CanvasToScreen(glm::vec2 canvas, int screenW, int screenH) const;
+};
+
+}  // namespace ys

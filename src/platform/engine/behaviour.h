@@ -43,6 +43,7 @@ class Component : public Object {
 
 class Behaviour : public Component {
  public:
+  static constexpr int kHookCount = 4;  // Update, FixedUpdate, LateUpdate, OnGUI
   Behaviour();
   ~Behaviour() override;
 
@@ -157,7 +158,7 @@ class Behaviour : public Component {
   bool live_ = false;        // OnEnable ran and OnDisable has not
   bool inStartQueue_ = false;
   uint8_t skip_ = 0;         // hooks found not overridden
-  int liveIndex_ = -1;       // position in the World's live list
+  int hookIndex_[kHookCount] = {-1, -1, -1, -1};  // positions in the World's hook lists
 };
 
 }  // namespace ys

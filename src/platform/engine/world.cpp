@@ -55,7 +55,7 @@ void World::Step(float dt) {
     time_.inFixedStep = true;
     time_.deltaTime = fdt;
     time_.fixedTime += fdt;
-    RunHook(Behaviour::kSkipFixed, &Behaviour::FixedUpdate);
+    RunHook(1, &Behaviour::FixedUpdate);
     for (auto& s : services_) s->OnFixedStep(*this, fdt);
     time_.inFixedStep = false;
     time_.deltaTime = frameDt;
@@ -63,23 +63,41 @@ void World::Step(float dt) {
 
   for (auto& s : services_) s->OnNetwork(*this);                // 5
   for (auto& s : services_) s->OnPreUpdate(*this);              // 6
-  RunHook(Behaviour::kSkipUpdate, &Behaviour::Update);
+  RunHook(0, &Behaviour::Update);
   RunInvokes();                                                  // 7
   RunRoutines(false);                                            // 8
   SweepRoutines();
-  RunHook(Behaviour::kSkipLate, &Behaviour::LateUpdate);         // 9
-  RunHook(Behaviour::kSkipGUI, &Behaviour::OnGUI);
+  RunHook(2, &Behaviour::LateUpdate);                           // 9
+  RunHook(3, &Behaviour::OnGUI);
   for (auto& s : services_) s->OnRender(*this);                 // 10
   RunRoutines(true);
   SweepRoutines();
   RemoveDestroyed();                                             // 11
 }
 
-void World::RunHook(uint8_t skipBit, void (Behaviour::*hook)()) {
-  const size_t n = live_.size();
+static constexpr uint8_t kSkipBits[Behaviour::kHookCount] = {1, 2, 4, 8};
+
+void World::RunHook(int list, void (Behaviour::*hook)()) {
+  auto& v = hooks_[list];
+  const uint8_t bit = kSkipBits[list];
+  const size_t n = v.size();  // behaviours that join during the pass wait for the next one
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = live_[i];
-    if (b && !(b->skip_ & skipBit)) (b->*hook)();
+    Behaviour* b = v[i];
+    if (!b) continue;
+    (b->*hook)();
+    if ((b->skip_ & bit) && b->hookIndex_[list] == static_cast<int>(i)) {
+      v[i] = nullptr;  // not overridden: never visit it for this hook again
+      b->hookIndex_[list] = -1;
+      hookHoles_ = true;
+    }
+  }
+}
+
+void World::AddToHookLists(Behaviour& b) {
+  for (int h = 0; h < Behaviour::kHookCount; ++h) {
+    if ((b.skip_ & kSkipBits[h]) || b.hookIndex_[h] >= 0) continue;
+    b.hookIndex_[h] = static_cast<int>(hooks_[h].size());
+    hooks_[h].push_back(&b);
   }
 }
 
@@ -93,10 +111,7 @@ void World::RunStarts() {
       b->inStartQueue_ = false;
       b->started_ = true;
       b->Start();
-      if (b->live_ && b->liveIndex_ < 0) {
-        b->liveIndex_ = static_cast<int>(live_.size());
-        live_.push_back(b);
-      }
+      if (b->live_) AddToHookLists(*b);
     }
   }
 }
@@ -139,9 +154,8 @@ void World::GoLive(Behaviour& b) {
       b.inStartQueue_ = true;
       startQueue_.push_back(&b);
     }
-  } else if (b.liveIndex_ < 0) {
-    b.liveIndex_ = static_cast<int>(live_.size());
-    live_.push_back(&b);
+  } else {
+    AddToHookLists(b);
   }
 }
 
@@ -149,10 +163,11 @@ void World::GoDead(Behaviour& b) {
   if (!b.live_) return;
   b.live_ = false;
   b.inStartQueue_ = false;
-  if (b.liveIndex_ >= 0) {
-    live_[static_cast<size_t>(b.liveIndex_)] = nullptr;
-    b.liveIndex_ = -1;
-    liveHoles_ = true;
+  for (int h = 0; h < Behaviour::kHookCount; ++h) {
+    if (b.hookIndex_[h] < 0) continue;
+    hooks_[h][static_cast<size_t>(b.hookIndex_[h])] = nullptr;
+    b.hookIndex_[h] = -1;
+    hookHoles_ = true;
   }
   b.OnDisable();
 }
@@ -206,9 +221,13 @@ void World::DeactivateSubtree(GameObject& g) {
 }
 
 void World::SetPaused(bool paused) {
-  auto live = live_;
-  for (Behaviour* b : live)
-    if (b) b->OnApplicationPause(paused);
+  std::vector<Ref<Behaviour>> live;
+  ForEachObject([&](GameObject& g) {
+    for (auto& c : g.components())
+      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->live_) live.emplace_back(b);
+  });
+  for (auto& r : live)
+    if (Behaviour* b = r.get()) b->OnApplicationPause(paused);
 }
 
 // --- objects ----------------------------------------------------------------------
@@ -311,10 +330,13 @@ void World::RemoveDestroyed() {
     for (auto& r : objs)
       if (GameObject* g = r.get()) DestroyNow(g);
   }
-  if (liveHoles_) {
-    live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
-    for (size_t i = 0; i < live_.size(); ++i) live_[i]->liveIndex_ = static_cast<int>(i);
-    liveHoles_ = false;
+  if (hookHoles_) {
+    for (int h = 0; h < Behaviour::kHookCount; ++h) {
+      auto& v = hooks_[h];
+      v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
+      for (size_t i = 0; i < v.size(); ++i) v[i]->hookIndex_[h] = static_cast<int>(i);
+    }
+    hookHoles_ = false;
   }
 }
 

@@ -161,7 +161,8 @@ class World {
 
   void ApplySceneLoad();
   void RunStarts();
-  void RunHook(uint8_t skipBit, void (Behaviour::*hook)());
+  void RunHook(int list, void (Behaviour::*hook)());
+  void AddToHookLists(Behaviour& b);
   void RunInvokes();
   void RunRoutines(bool endOfFrame);
   bool WaitOver(const WaitState& w, bool endOfFrame) const;
@@ -192,9 +193,12 @@ class World {
   const SceneInfo* pendingLoad_ = nullptr;
   int sceneLoads_ = 0;
 
-  std::vector<Behaviour*> live_;       // enabled, active, started: receive the frame hooks
+  // Enabled, active, started behaviours, one list per frame hook (Update, FixedUpdate,
+  // LateUpdate, OnGUI). A behaviour whose hook turns out not to be overridden leaves that
+  // list, so a frame only visits behaviours with work to do.
+  std::vector<Behaviour*> hooks_[Behaviour::kHookCount];
   std::vector<Behaviour*> startQueue_; // enabled since the last Start pass
-  bool liveHoles_ = false;
+  bool hookHoles_ = false;
   int building_ = 0;
   std::vector<Ref<Component>> pendingAwake_;
   std::vector<Ref<GameObject>> destroyQueue_;

@@ -1,0 +1,166 @@
+// Lifecycle hooks, the frame order and handles.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+
+using namespace ys;
+
+namespace {
+
+// Records every hook it receives as "name:hook@frame".
+class Recorder : public Behaviour {
+ public:
+  explicit Recorder(std::vector<std::string>* log) : log_(log) {
+    Expose("Ping", &Recorder::Ping);
+    ExposeRoutine("Routine", &Recorder::Routine);
+  }
+  void Awake() override { Note("Awake"); }
+  void OnEnable() override { Note("OnEnable"); }
+  void Start() override { Note("Start"); }
+  void Update() override { Note("Update"); }
+  void FixedUpdate() override { Note("FixedUpdate"); }
+  void LateUpdate() override { Note("LateUpdate"); }
+  void OnDisable() override { Note("OnDisable"); }
+  void OnDestroy() override { Note("OnDestroy"); }
+  void Ping() { Note("Ping"); }
+  Coroutine Routine() {
+    for (;;) {
+      co_await NextFrame{};
+      Note("Routine");
+    }
+  }
+  void Note(const char* hook) {
+    log_->push_back(gameObject().name + ":" + hook + "@" + std::to_string(world().time().frameCount));
+  }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+// A behaviour that overrides nothing but Update.
+class Counter : public Behaviour {
+ public:
+  int updates = 0;
+  void Update() override { ++updates; }
+};
+
+}  // namespace
+
+TEST(Lifecycle, HooksRunInTheFrameOrder) {
+  World w;
+  std::vector<std::string> log;
+  GameObject* a = w.CreateGameObject("a");
+  auto* r = a->AddComponent<Recorder>(&log);
+  EXPECT_EQ(log, (std::vector<std::string>{"a:Awake@0", "a:OnEnable@0"}));
+  log.clear();
+
+  r->Invoke("Ping", 0);
+  r->StartCoroutine("Routine");
+  w.Step(1.0f / 60);
+  // Start, then fixed step, then Update, then due Invoke calls, coroutines, LateUpdate.
+  EXPECT_EQ(log, (std::vector<std::string>{"a:Start@1", "a:FixedUpdate@1", "a:Update@1", "a:Ping@1",
+                                           "a:Routine@1", "a:LateUpdate@1"}));
+}
+
+TEST(Lifecycle, DisableDeactivateAndDestroy) {
+  World w;
+  std::vector<std::string> log;
+  GameObject* parent = w.CreateGameObject("p");
+  GameObject* child = w.CreateGameObject("c", &parent->transform());
+  auto* r = child->AddComponent<Recorder>(&log);
+  w.Step(0.016f);
+  log.clear();
+
+  parent->SetActive(false);  // the child goes inactive in the hierarchy
+  EXPECT_EQ(log, (std::vector<std::string>{"c:OnDisable@1"}));
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_TRUE(child->activeSelf());
+  log.clear();
+  w.Step(0.016f);
+  EXPECT_TRUE(log.empty()) << "no hooks while inactive";
+  parent->SetActive(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"c:OnEnable@2"})) << "Start and Awake run only once";
+  log.clear();
+
+  r->SetEnabled(false);
+  EXPECT_EQ(log, (std::vector<std::string>{"c:OnDisable@2"}));
+  r->SetEnabled(true);
+  log.clear();
+
+  Ref<GameObject> childRef = child;
+  Ref<Recorder> compRef = r;
+  w.Destroy(parent);
+  EXPECT_TRUE(childRef) << "removal waits for the end of the frame";
+  w.Step(0.016f);
+  EXPECT_FALSE(childRef);
+  EXPECT_FALSE(compRef);
+  EXPECT_EQ(log.back(), "c:OnDestroy@3");
+  EXPECT_EQ(w.Find("c"), nullptr);
+}
+
+TEST(Lifecycle, ObjectCreatedInactiveAwakesWhenShown) {
+  World w;
+  std::vector<std::string> log;
+  GameObject* g = w.CreateGameObject("g");
+  g->SetActive(false);
+  g->AddComponent<Recorder>(&log);
+  w.Step(0.016f);
+  EXPECT_TRUE(log.empty());
+  g->SetActive(true);
+  w.Step(0.016f);
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[0], "g:Awake@1");
+  EXPECT_EQ(log[1], "g:OnEnable@1");
+  EXPECT_EQ(log[2], "g:Start@2");
+}
+
+TEST(Lifecycle, DelayedDestroyAndStaleHandleReuse) {
+  World w;
+  GameObject* g = w.CreateGameObject("g");
+  Ref<GameObject> ref = g;
+  w.Destroy(g, 0.5f);
+  for (int i = 0; i < 29; ++i) w.Step(1.0f / 60);
+  EXPECT_TRUE(ref);
+  for (int i = 0; i < 2; ++i) w.Step(1.0f / 60);
+  EXPECT_FALSE(ref);
+  // A new object may take the old slot; the stale handle must not see it.
+  GameObject* h = w.CreateGameObject("h");
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(Ref<GameObject>(h).get(), h);
+}
+
+TEST(Lifecycle, BehavioursWithoutAnUpdateCostNothingAndStillGetOthers) {
+  World w;
+  GameObject* g = w.CreateGameObject("g");
+  auto* c = g->AddComponent<Counter>();
+  for (int i = 0; i < 5; ++i) w.Step(0.016f);
+  EXPECT_EQ(c->updates, 5);
+  c->SetEnabled(false);
+  w.Step(0.016f);
+  c->SetEnabled(true);
+  w.Step(0.016f);
+  EXPECT_EQ(c->updates, 6);
+}
+
+TEST(Lifecycle, FindAndComponentQueries) {
+  World w;
+  GameObject* root = w.CreateGameObject("root");
+  GameObject* a = w.CreateGameObject("a", &root->transform());
+  GameObject* b = w.CreateGameObject("b", &root->transform());
+  b->tag = "Home";
+  b->AddComponent<Counter>();
+  a->SetActive(false);
+  a->AddComponent<Counter>();
+  EXPECT_EQ(w.Find("a"), nullptr) << "Find sees active objects only";
+  EXPECT_EQ(w.Find("b"), b);
+  EXPECT_EQ(w.FindWithTag("Home"), b);
+  EXPECT_EQ(root->GetComponentsInChildren<Counter>().size(), 1u);
+  EXPECT_EQ(root->GetComponentsInChildren<Counter>(true).size(), 2u);
+  EXPECT_EQ(root->GetComponentInChildren<Counter>(), b->GetComponent<Counter>());
+  EXPECT_EQ(w.FindObjectOfType<Counter>(), b->GetComponent<Counter>());
+  EXPECT_EQ(root->transform().GetChildObject(1), b);
+  EXPECT_EQ(root->transform().GetChild(2), nullptr);
+}

@@ -1,0 +1,88 @@
+// Transforms: Euler angles, parenting with and without keeping the world layout, siblings.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/epsilon.hpp>
+
+#include "platform/engine/engine.h"
+
+using namespace ys;
+
+namespace {
+void ExpectNear(glm::vec3 a, glm::vec3 b, float eps = 1e-3f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+}  // namespace
+
+TEST(Transform, EulerAnglesReadBackInZeroTo360) {
+  World w;
+  Transform& t = w.CreateGameObject("t")->transform();
+  struct Case { glm::vec3 in, out; };
+  for (const Case& c : {Case{{0, 0, 90}, {0, 0, 90}}, Case{{0, 0, -90}, {0, 0, 270}},
+                        Case{{0, 0, 450}, {0, 0, 90}}, Case{{0, 0, 180}, {0, 0, 180}},
+                        Case{{10, 20, 30}, {10, 20, 30}}, Case{{0, 0, 0}, {0, 0, 0}}}) {
+    t.SetLocalEulerAngles(c.in);
+    ExpectNear(t.localEulerAngles(), c.out);
+  }
+}
+
+TEST(Transform, EulerOrderIsZThenXThenY) {
+  // Rotating (1,0,0) by z=90 gives (0,1,0); then x=90 takes it to (0,0,1); then y=90 to (1,0,0).
+  glm::quat q = QuatFromEuler({90, 90, 90});
+  ExpectNear(q * glm::vec3(1, 0, 0), {1, 0, 0});
+  ExpectNear(QuatFromEuler({0, 0, 90}) * glm::vec3(1, 0, 0), {0, 1, 0});
+}
+
+TEST(Transform, ChildOfARotatedParentFollowsIt) {
+  World w;
+  Transform& board = w.CreateGameObject("board")->transform();
+  Transform& token = w.CreateGameObject("token", &board)->transform();
+  token.localPosition = {100, 0, 0};
+  board.SetEulerAngles({0, 0, 90});
+  ExpectNear(token.position(), {0, 100, 0});
+  // Upright whatever the board rotation: world angles back to zero.
+  token.SetEulerAngles({0, 0, 0});
+  ExpectNear(token.eulerAngles(), {0, 0, 0});
+  ExpectNear(token.localEulerAngles(), {0, 0, 270});
+}
+
+TEST(Transform, SetParentKeepsOrResetsTheWorldLayout) {
+  World w;
+  Transform& a = w.CreateGameObject("a")->transform();
+  a.localPosition = {10, 0, 0};
+  a.localScale = {2, 2, 1};
+  Transform& b = w.CreateGameObject("b")->transform();
+  b.localPosition = {30, 5, 0};
+
+  b.SetParent(&a, true);
+  ExpectNear(b.position(), {30, 5, 0});
+  ExpectNear(b.localPosition, {10, 2.5f, 0});
+  ExpectNear(b.localScale, {0.5f, 0.5f, 1});
+
+  Transform& c = w.CreateGameObject("c")->transform();
+  c.localPosition = {1, 1, 0};
+  c.SetParent(&a, false);
+  ExpectNear(c.localPosition, {1, 1, 0});
+  ExpectNear(c.position(), {12, 2, 0});
+  EXPECT_EQ(a.GetChild(0), &b);
+  EXPECT_EQ(a.GetChild(1), &c);
+  c.SetSiblingIndex(0);
+  EXPECT_EQ(a.GetChild(0), &c);
+  EXPECT_EQ(b.GetSiblingIndex(), 1);
+  EXPECT_EQ(a.Find("b"), &b);
+  b.SetParent(nullptr);
+  EXPECT_EQ(a.childCount(), 1);
+  ExpectNear(b.position(), {30, 5, 0});
+}
+
+TEST(Transform, MovingUnderAnInactiveParentDisablesTheObject) {
+  World w;
+  GameObject* hidden = w.CreateGameObject("hidden");
+  hidden->SetActive(false);
+  GameObject* g = w.CreateGameObject("g");
+  EXPECT_TRUE(g->activeInHierarchy());
+  g->transform().SetParent(&hidden->transform());
+  EXPECT_FALSE(g->activeInHierarchy());
+  EXPECT_EQ(w.Find("g"), nullptr);
+}

@@ -24,6 +24,17 @@ enum class Key { Escape, Left, Right, Up, Down, Space, Return, Backspace, LeftCo
 
 class Input : public WorldService {
  public:
+  // The first finger down also drives mouse button 0 and the mouse position, so pointer
+  // code written for the mouse works on a touch screen.
+  bool simulateMouseWithTouches = true;
+  // A touch is a tap when it lifts within `tapMaxDuration` seconds without straying more
+  // than `multiTapDistance` pixels; a press within `multiTapTime` seconds of a tap's lift
+  // and that close to it counts one tap more.
+  float multiTapTime = 0.3f;
+  float multiTapDistance = 50.0f;
+  float tapMaxDuration = 0.5f;
+  static constexpr int kMouseButtons = 8;
+
   Input();
   ~Input() override;
   void OnInput(World& w) override;

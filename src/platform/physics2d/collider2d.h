@@ -25,6 +25,12 @@ class Collider2D : public Behaviour {
  protected:
   void OnEnable() override;
   void OnDisable() override;
+  // Delivers exits still owed to the partners of a collider that goes away for good.
+  void OnDestroy() override;
+
+ private:
+  friend class Physics2D;
+  int physicsSlot_ = -1;  // index in the Physics2D slot table while registered
 };
 
 class BoxCollider2D : public Collider2D {

@@ -16,6 +16,8 @@ class Physics2D : public WorldService {
   Physics2D();
   ~Physics2D() override;
   void OnFixedStep(World& w, float dt) override;
+  // The old scene's colliders are going away with it: exits to them are not owed.
+  void OnSceneUnload(World& w) override;
 
   // Colliders currently overlapping `c` (for queries and tests).
   [[nodiscard]] std::vector<Collider2D*> Touching(const Collider2D& c) const;
@@ -24,6 +26,9 @@ class Physics2D : public WorldService {
   // Used by Collider2D.
   void Register(Collider2D& c);
   void Unregister(Collider2D& c);
+  // A collider is being destroyed: exits still owed to its partners are delivered now,
+  // while it still exists to be named as `other`.
+  void ColliderDestroyed(Collider2D& c);
 
  private:
   struct Impl;

@@ -3,6 +3,16 @@
 // named operations on the object's behaviours, integer/bool/trigger parameters and
 // transitions. Advanced every frame by its own Update with the scaled frame time × speed.
 // Depends on: engine, media/texture.h.
+//
+// Rules of one Update: the clip time advances by deltaTime × speed (a negative or non-finite
+// speed counts as 0); every event whose time lies in the stretch just played fires once, in
+// time order, on every behaviour of the object that has the operation (component order);
+// a looping clip wraps and fires its events again on each pass, a non-looping clip stops at
+// its end (events at exactly `length` fire when the end is reached). Then the first
+// transition (list order) whose source matches, whose conditions all hold and whose exit
+// time has been reached is taken: the triggers it tests are consumed and the target state
+// starts from 0. One transition per Update; an any-state transition never re-enters the
+// state it is already in. An event that changes the state (Play) ends that frame's events.
 #pragma once
 #include <map>
 #include <memory>
@@ -67,7 +77,11 @@ class Animator : public Behaviour {
   void SetTrigger(const std::string& name);
   void ResetTrigger(const std::string& name);
   [[nodiscard]] const std::string& currentState() const { return state_; }
+  // Passes completed plus the fraction of the current pass (grows past 1 while looping).
   [[nodiscard]] float normalizedTime() const;
+  [[nodiscard]] bool GetTrigger(const std::string& name) const;
+  // Plays `seconds` of animation as one Update would (tests and the simulator).
+  void Advance(float seconds);
 
   void Start() override;
   void Update() override;
@@ -75,8 +89,17 @@ class Animator : public Behaviour {
  private:
   void Enter(const std::string& state, float normalizedTime);
   void Apply();
+  [[nodiscard]] const AnimationClip* clip() const;
+  // Fires the events with from <= time < to (or <= to when `inclusiveEnd`); false when an
+  // event changed the state.
+  bool FireEvents(const AnimationClip& c, float from, float to, bool inclusiveEnd);
+  void TakeTransition();
   std::string state_;
   float t_ = 0;
+  int loops_ = 0;           // completed passes of a looping clip
+  bool atEnd_ = false;      // a non-looping clip has played out
+  uint64_t entered_ = 0;    // bumped by every state entry
+  int frame_ = -1;          // sprite frame last handed to the Image
   std::map<std::string, int> ints_;
   std::map<std::string, bool> bools_;
   std::map<std::string, bool> triggers_;

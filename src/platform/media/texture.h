@@ -28,8 +28,12 @@ class Texture {
   // Row-major RGBA, row 0 at the top.
   [[nodiscard]] std::vector<uint8_t>& pixels() { return pixels_; }
   [[nodiscard]] const std::vector<uint8_t>& pixels() const { return pixels_; }
+  // Pixels packed as 0xRRGGBBAA. Writes outside the picture are ignored; reads outside it
+  // give 0 (transparent black).
   void SetPixel(int x, int y, uint32_t rgba);
   [[nodiscard]] uint32_t GetPixel(int x, int y) const;
+  // Fills the whole picture with one packed colour.
+  void Fill(uint32_t rgba);
   // Bumped after a change so that the host re-uploads the picture.
   void MarkChanged() { ++version_; }
   [[nodiscard]] uint64_t version() const { return version_; }
@@ -48,7 +52,23 @@ struct Sprite {
   static std::shared_ptr<Sprite> Whole(std::string name, std::shared_ptr<Texture> tex);
 };
 
+// Receives the sprite frames of an Animator on the same object (the Image implements it).
+class SpriteFrameTarget {
+ public:
+  virtual ~SpriteFrameTarget() = default;
+  virtual void SetAnimatedSprite(const std::shared_ptr<Sprite>& sprite) = 0;
+};
+
 // Writes RGB 24-bit PNG (alpha dropped) or RGBA; false with a logged reason on failure.
+// `rgba` is row-major RGBA8 with row 0 at the top and must hold width*height*4 bytes. The
+// reason goes to standard error (there is no World here); the second form hands it back.
 bool WritePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, bool withAlpha = false);
+bool WritePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, bool withAlpha,
+              std::string* error);
+// Encodes PNG into memory (empty on bad arguments).
+[[nodiscard]] std::vector<uint8_t> EncodePNG(int width, int height, const std::vector<uint8_t>& rgba, bool withAlpha = false);
+// Reads a PNG into an RGBA texture named after the path;
+// nullptr with `error` set when the file is missing or not a picture.
+[[nodiscard]] std::shared_ptr<Texture> ReadPNG(const std::string& path, std::string* error = nullptr);
 
 }  // namespace ys

@@ -48,8 +48,13 @@ class InputField : public Selectable {
   [[nodiscard]] bool isFocused() const { return focused_; }
   // Typed characters go to the focused field (host keyboard input or tests).
   void Focus(bool on) { focused_ = on; }
+  // Adds typed text up to characterLimit (counted in characters, not bytes); line breaks
+  // are dropped (a single-line field). Mirrors the text into textComponent.
   void AppendText(const std::string& utf8);
+  // Removes the last character.
   void Backspace();
+  // Leaves the field: drops focus and runs onEndEdit (Return, or a press elsewhere).
+  void EndEdit();
 
  private:
   bool focused_ = false;
@@ -63,6 +68,11 @@ class ScrollRect : public Behaviour {
   // 0..1 on each axis (0 bottom / left, 1 top / right).
   glm::vec2 normalizedPosition{0.0f, 1.0f};
   void SetVerticalNormalizedPosition(float v);
+  void SetHorizontalNormalizedPosition(float v);
+  // Moves the content by a drag of `delta` canvas units in the viewport's own space (the
+  // content's parent rectangle, or this object's when the content has none), clamped to the
+  // ends.
+  void ScrollBy(glm::vec2 delta);
   // Places `content` from normalizedPosition (called by the event system after a drag).
   void Apply();
 };

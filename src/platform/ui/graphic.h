@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/media/texture.h"
@@ -17,7 +18,7 @@ class Graphic : public Behaviour {
   bool raycastTarget = true;
 };
 
-class Image : public Graphic {
+class Image : public Graphic, public SpriteFrameTarget {
  public:
   enum class Type { Simple, Filled };
   enum class FillMethod { Horizontal, Vertical, Radial360 };
@@ -29,7 +30,11 @@ class Image : public Graphic {
   float fillAmount = 1;  // 0..1, clamped on write by SetFill
   bool preserveAspect = false;
 
+  // Clamps to 0..1; a value that is not a number is ignored. The renderer clamps a field
+  // written directly as well.
   void SetFill(float amount);
+  // Animator sprite frames land here.
+  void SetAnimatedSprite(const std::shared_ptr<Sprite>& s) override { sprite = s; }
 };
 
 class RawImage : public Graphic {
@@ -45,5 +50,19 @@ class Text : public Graphic {
   Align alignment = Align::Center;
   bool bold = false;
 };
+
+class Canvas;
+
+// One drawn element and the root canvas that maps it to the screen.
+struct CanvasGraphic {
+  Graphic* graphic;
+  Canvas* canvas;
+};
+
+// Every enabled Graphic of an active object under an enabled root Canvas, in draw order:
+// canvases by sortingOrder (scene order for equal orders), within one canvas parents before
+// children and children in child order. The last one drawn is the top-most. A disabled
+// nested Canvas hides its subtree. With `raycastTargetsOnly`, only the raycast targets.
+[[nodiscard]] std::vector<CanvasGraphic> GraphicsInDrawOrder(World& w, bool raycastTargetsOnly = false);
 
 }  // namespace ys

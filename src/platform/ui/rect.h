@@ -4,7 +4,13 @@
 // carries a RectTransform: its Transform places the element's pivot (in its parent's space,
 // like any object); the RectTransform adds a size, the pivot within that size, and optional
 // stretching to the parent's rectangle.
+//
+// Canvas units are world units: keep a screen canvas at the origin with an identity
+// Transform. Elements are flat in their local x-y plane; the screen sees them along the z
+// axis (their world x and y), so hit testing and drawing both follow the full world
+// transform of every parent (rotation, scale) and ignore z.
 #pragma once
+#include <array>
 #include <glm/vec2.hpp>
 
 #include "platform/engine/engine.h"
@@ -23,6 +29,14 @@ class RectTransform : public Behaviour {
   [[nodiscard]] glm::vec2 localMin() const { return -pivot * size(); }
   // True when the world point (canvas units) falls inside the rectangle.
   [[nodiscard]] bool Contains(glm::vec2 worldPoint) const;
+  // The rectangle's corners in world x-y (canvas units): bottom-left, bottom-right,
+  // top-right, top-left of the local rectangle (the host draws from these).
+  [[nodiscard]] std::array<glm::vec2, 4> WorldCorners() const;
+  // World x-y point -> the object's local x-y plane; false when the element is seen edge-on.
+  [[nodiscard]] bool WorldToLocal(glm::vec2 worldPoint, glm::vec2& local) const;
+  // Size of the parent's rectangle (the Canvas's reference resolution for a canvas child),
+  // or zero with no rectangle above.
+  [[nodiscard]] glm::vec2 parentSize() const;
 };
 
 // The size of the device screen in pixels, set by the host (or a test).
@@ -38,7 +52,9 @@ class Canvas : public Behaviour {
   glm::vec2 referenceResolution{1080.0f, 1920.0f};
   int sortingOrder = 0;
 
-  // Scale from canvas units to screen pixels (the canvas is letterboxed into the screen).
+  // Scale from canvas units to screen pixels (the canvas is letterboxed into the screen:
+  // the whole reference rectangle fits, centred, with bars on the longer side). A screen or
+  // reference of no size gives 0, and ScreenToCanvas then gives a point that hits nothing.
   [[nodiscard]] float ScaleFor(int screenW, int screenH) const;
   // Screen pixel (bottom-left origin) -> canvas world point, and back.
   [[nodiscard]] glm::vec2 ScreenToCanvas(glm::vec2 screen, int screenW, int screenH) const;

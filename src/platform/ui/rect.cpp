@@ -1,0 +1,73 @@
+// rect.cpp - rectangle sizes, hit tests in world x-y, and the canvas-to-screen mapping.
+// Depends on: engine (Transform), ui/rect.h.
+#include "platform/ui/rect.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ys {
+
+glm::vec2 RectTransform::parentSize() const {
+  const Transform* p = transform().parent();
+  if (!p) return glm::vec2(0.0f);
+  if (const auto* c = p->gameObject().GetComponent<Canvas>()) return c->referenceResolution;
+  if (const auto* r = p->gameObject().GetComponent<RectTransform>()) return r->size();
+  return glm::vec2(0.0f);
+}
+
+glm::vec2 RectTransform::size() const { return stretch ? parentSize() + sizeDelta : sizeDelta; }
+
+bool RectTransform::WorldToLocal(glm::vec2 p, glm::vec2& local) const {
+  // The element's plane z = 0 seen along world z: world.xy = a * x + b * y + t.
+  const glm::mat4 m = transform().localToWorld();
+  const glm::vec2 a(m[0][0], m[0][1]);
+  const glm::vec2 b(m[1][0], m[1][1]);
+  const glm::vec2 t(m[3][0], m[3][1]);
+  const float det = a.x * b.y - a.y * b.x;
+  if (!(std::fabs(det) > 1e-12f)) return false;
+  const glm::vec2 d = p - t;
+  local = {(d.x * b.y - d.y * b.x) / det, (a.x * d.y - a.y * d.x) / det};
+  return std::isfinite(local.x) && std::isfinite(local.y);
+}
+
+bool RectTransform::Contains(glm::vec2 worldPoint) const {
+  glm::vec2 l;
+  if (!WorldToLocal(worldPoint, l)) return false;
+  const glm::vec2 s = size();
+  const glm::vec2 lo = -pivot * s;
+  // A negative size (a stretch that shrinks past zero) covers nothing.
+  return s.x > 0 && s.y > 0 && l.x >= lo.x && l.x <= lo.x + s.x && l.y >= lo.y && l.y <= lo.y + s.y;
+}
+
+std::array<glm::vec2, 4> RectTransform::WorldCorners() const {
+  const glm::mat4 m = transform().localToWorld();
+  const glm::vec2 s = size();
+  const glm::vec2 lo = -pivot * s;
+  const glm::vec2 local[4] = {lo, {lo.x + s.x, lo.y}, lo + s, {lo.x, lo.y + s.y}};
+  std::array<glm::vec2, 4> out;
+  for (int i = 0; i < 4; ++i) {
+    const glm::vec4 w = m * glm::vec4(local[i], 0.0f, 1.0f);
+    out[static_cast<size_t>(i)] = {w.x, w.y};
+  }
+  return out;
+}
+
+float Canvas::ScaleFor(int screenW, int screenH) const {
+  if (screenW <= 0 || screenH <= 0 || !(referenceResolution.x > 0) || !(referenceResolution.y > 0)) return 0;
+  return std::min(static_cast<float>(screenW) / referenceResolution.x, static_cast<float>(screenH) / referenceResolution.y);
+}
+
+glm::vec2 Canvas::ScreenToCanvas(glm::vec2 screen, int screenW, int screenH) const {
+  const float s = ScaleFor(screenW, screenH);
+  if (!(s > 0)) return glm::vec2(std::numeric_limits<float>::quiet_NaN());
+  const glm::vec2 centre(static_cast<float>(screenW) * 0.5f, static_cast<float>(screenH) * 0.5f);
+  return (screen - centre) / s;
+}
+
+glm::vec2 Canvas::CanvasToScreen(glm::vec2 canvas, int screenW, int screenH) const {
+  const float s = ScaleFor(screenW, screenH);
+  const glm::vec2 centre(static_cast<float>(screenW) * 0.5f, static_cast<float>(screenH) * 0.5f);
+  return canvas * s + centre;
+}
+
+}  // namespace ys

@@ -40,12 +40,19 @@ class Prefs : public WorldService {
   void DeleteAll();
   // Every Set is already durable; Save is kept for callers that flush explicitly.
   void Save();
+  // Runs SQLite's full integrity check on the open store (true when it reports "ok").
+  [[nodiscard]] bool CheckIntegrity() const;
+
+  // The store's file name inside the data directory.
+  static constexpr const char* kFileName = "prefs.sqlite";
 
   void SetLog(Log* log) { log_ = log; }
   [[nodiscard]] const std::string& path() const { return path_; }
 
  private:
   struct Impl;
+  struct Unopened {};
+  explicit Prefs(Unopened);  // no database yet; Open() fills it
   std::unique_ptr<Impl> impl_;
   std::string path_;
   Log* log_ = nullptr;

@@ -1,0 +1,116 @@
+// DiceRoll.h - the die and turn cycle of the single-device modes, on the main camera: the
+// index of the seat whose turn it is, the 0.5 s throw animation (face changes every 0.1 s),
+// the hand-over of each result to the seat's Player, computer throws, forced throws (force-six
+// button and test panel), the 10 s idle ring on the seat's portrait, and the die moving from
+// seat to seat. Depends on: engine, ui, media (Animator), input (two-finger rule); GameManager,
+// Player, cookie (board); SoundControl (shell).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/media/texture.h"
+#include "platform/ui/graphic.h"
+
+namespace ys {
+
+class GameManager;
+class SoundControl;
+class Player;
+class Input;
+class Animator;
+
+class DiceRoll : public Behaviour {
+ public:
+  DiceRoll();
+
+  // Fields, in declaration order (scene references are set by the scene).
+  std::vector<std::shared_ptr<Sprite>> Dice;  // not used
+  std::vector<std::shared_ptr<Sprite>> r_dice, b_dice, g_dice, y_Dice;  // faces 1..6 at 0..5
+  Ref<Text> rollText;
+  int32_t rolls = 0, rollValue = 0;
+  Ref<Text> totalText;
+  int32_t total = 0;
+  std::vector<int32_t> totalValue = std::vector<int32_t>(6, 0);
+  Ref<GameManager> Gamemanagerobj;
+  bool isRolling = false;
+  bool issetfromoutside = false;
+  bool isfromButton = false;
+  float totalTime = 0, intervalTime = 0;
+  int32_t currrentDie = 0;
+  bool dieRolled = false;
+  int32_t currentTotal = 0;
+  int32_t number = 0;
+  int32_t currentplayerindx = 0;
+  Ref<GameObject> GameBoardObj, playerlistobj, multiplayerGameBoardObj;
+  std::string Selectedcolor;
+  Ref<Text> time;
+  std::string SelectedGameMode;
+  int32_t numofplayerSelectedinGame = 0;
+  bool isplayersetDcieValue = false;
+  bool isGameStart = false;
+  bool isDicetap = false;
+  float reappeartimer = 0;
+  Ref<Image> die;
+  Ref<GameObject> MenucorvanObjref;
+  Ref<GameObject> Gameoverpnlobj;
+  Ref<GameObject> SixCheatValue;
+  Ref<GameObject> currentplayerObj;
+  bool isTurnStart = false;
+  bool changeTurn = false;
+  std::string lastPlayerTurn;
+  std::string currentplayercookieColor;
+  bool isOnce = false;
+  Ref<SoundControl> _dSoundControl;
+  Ref<Text> mycoinstxt;
+  Ref<GameObject> mycoingicon;
+
+  // Operations. Those scheduled or bound by name are exposed: "DieImage_Click", "Turnpass",
+  // "Set6DiceValue" (int), "Cancelvalue", "PanelTestButton_Click", "PanelOKButton_Click",
+  // "setimagesofDice", "plydiceanim", "plydiceanimStop", "UpdateRolls", "AddRolls" (int),
+  // "AddTotal", "Init".
+  void DieImage_Click();
+  void Turnpass();
+  void Set6DiceValue(int value);
+  // Throws with the value typed into the input field on `inputField` (1..6 only).
+  void setDiceValue(Ref<GameObject> inputField);
+  void Cancelvalue();
+  void PanelTestButton_Click();
+  void PanelOKButton_Click();
+  void setimagesofDice();
+  void plydiceanim();
+  void plydiceanimStop();
+  void UpdateRolls();
+  void AddRolls(int n);
+  void AddTotal();
+  void Init();
+
+  void Start() override;
+  void Update() override;
+
+  // The seat object at `currentplayerindx` of the turn order, or nullptr.
+  [[nodiscard]] GameObject* CurrentSeat() const;
+  // True when the seat object is named "PlayerOne".
+  [[nodiscard]] static bool IsPlayerOne(const GameObject* seat);
+
+ private:
+  void EndThrow();
+  void ShowFace();
+  [[nodiscard]] const std::vector<std::shared_ptr<Sprite>>* FacesOf(std::string_view colour) const;
+  [[nodiscard]] std::string SeatColour(GameObject* seat) const;
+  [[nodiscard]] Image* RingOf(GameObject* seat);
+  [[nodiscard]] Animator* RollingAnim() const;
+  [[nodiscard]] bool IsComputerMode() const;
+  void ShowCoins();
+
+  Input* input_ = nullptr;
+  int shownCoins_ = -1;        // coin value last written to mycoinstxt
+  // The portrait ring is looked up by the seat's name; the lookup is cached per name.
+  std::string ringSeatName_;
+  Ref<Image> ringCache_;
+  char timerBuf_[32] = {};
+};
+
+}  // namespace ys

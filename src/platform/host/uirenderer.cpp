@@ -1,0 +1,411 @@
+// uirenderer.cpp - the interface renderer: canvases, images (simple, filled, radial),
+// raw images and text, drawn as textured triangles through SDL_RenderGeometry so that the
+// full world transform (rotation, scale) applies to every element.
+// Depends on: SDL2, SDL2_ttf, engine, ui, media.
+#include "platform/host/uirenderer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/host/sdlsession.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect.h"
+
+namespace ys {
+namespace {
+
+constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr int kMaxFontPixels = 1024;
+constexpr int64_t kTextKeepFrames = 120;  // a string unused this long is dropped
+constexpr size_t kTextCacheCap = 512;
+
+Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+SDL_Color ToSdl(const Color& c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+
+// Maps an element's local rectangle points to output pixels (top-left origin).
+struct Mapper {
+  const Canvas* canvas;
+  glm::mat4 localToWorld;
+  int width, height;
+  SDL_FPoint operator()(glm::vec2 local) const {
+    glm::vec4 w = localToWorld * glm::vec4(local, 0.0f, 1.0f);
+    glm::vec2 s = canvas->CanvasToScreen(glm::vec2(w), width, height);
+    return {s.x, static_cast<float>(height) - s.y};
+  }
+};
+
+// A local rectangle with the texture region it shows (v0 is the top row).
+struct Quad {
+  float x0, y0, x1, y1;  // local units, y up
+  float u0, v0, u1, v1;  // texture coordinates, v down
+  // Texture coordinate of a local point inside the rectangle.
+  [[nodiscard]] SDL_FPoint UvAt(float lx, float ly) const {
+    const float fx = x1 != x0 ? (lx - x0) / (x1 - x0) : 0.0f;
+    const float fy = y1 != y0 ? (ly - y0) / (y1 - y0) : 0.0f;
+    return {u0 + fx * (u1 - u0), v1 - fy * (v1 - v0)};
+  }
+};
+
+}  // namespace
+
+struct UiRenderer::Impl {
+  struct TexEntry {
+    std::weak_ptr<Texture> owner;
+    SDL_Texture* tex = nullptr;
+    uint64_t version = 0;
+    int w = 0, h = 0;
+  };
+  struct TextKey {
+    std::string text;
+    int px, wrap, align;
+    bool bold;
+    bool operator<(const TextKey& o) const {
+      return std::tie(px, wrap, align, bold, text) < std::tie(o.px, o.wrap, o.align, o.bold, o.text);
+    }
+  };
+  struct TextEntry {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    int64_t lastUsed = 0;
+  };
+
+  SDL_Renderer* r;
+  RenderOptions opt;
+  RenderStats stats;
+  TtfSession ttf;
+  std::unordered_map<const Texture*, TexEntry> textures;
+  std::map<std::pair<int, bool>, TTF_Font*> fonts;
+  std::map<TextKey, TextEntry> texts;
+  int64_t frame = 0;
+  bool fontFailureLogged = false;
+  bool badTextureLogged = false;
+  std::vector<SDL_Vertex> verts;
+  std::vector<int> indices;
+
+  explicit Impl(SDL_Renderer* renderer, RenderOptions o) : r(renderer), opt(o) {}
+
+  ~Impl() {
+    for (auto& [k, e] : textures) SDL_DestroyTexture(e.tex);
+    for (auto& [k, e] : texts) SDL_DestroyTexture(e.tex);
+    for (auto& [k, f] : fonts)
+      if (f) TTF_CloseFont(f);
+  }
+
+  // The renderer's copy of a picture, uploaded on first use and again after MarkChanged.
+  SDL_Texture* Upload(World& world, const std::shared_ptr<Texture>& t) {
+    if (!t) return nullptr;
+    const int w = t->width(), h = t->height();
+    if (w <= 0 || h <= 0 || t->pixels().size() < static_cast<size_t>(w) * h * 4) {
+      if (!badTextureLogged) world.log().Warn("host: texture \"{}\" has no pixel data of its size; drawn untextured", t->name);
+      badTextureLogged = true;
+      return nullptr;
+    }
+    auto it = textures.find(t.get());
+    if (it != textures.end() && it->second.owner.lock() != t) {  // address reused by a new picture
+      SDL_DestroyTexture(it->second.tex);
+      textures.erase(it);
+      it = textures.end();
+    }
+    if (it == textures.end()) it = textures.emplace(t.get(), TexEntry{t, nullptr, 0, 0, 0}).first;
+    TexEntry& e = it->second;
+    if (e.tex && e.version == t->version()) return e.tex;
+    if (e.tex && (e.w != w || e.h != h)) {
+      SDL_DestroyTexture(e.tex);
+      e.tex = nullptr;
+    }
+    if (!e.tex) {
+      e.tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+      if (!e.tex) {
+        world.log().Warn("host: cannot create texture \"{}\": {}", t->name, SDL_GetError());
+        textures.erase(it);
+        return nullptr;
+      }
+      SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
+      e.w = w;
+      e.h = h;
+    }
+    SDL_UpdateTexture(e.tex, nullptr, t->pixels().data(), w * 4);
+    e.version = t->version();
+    ++stats.textureUploads;
+    return e.tex;
+  }
+
+  // Drops the renderer's copies of pictures nobody holds any more.
+  void SweepTextures() {
+    for (auto it = textures.begin(); it != textures.end();) {
+      if (it->second.owner.expired()) {
+        SDL_DestroyTexture(it->second.tex);
+        it = textures.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  TTF_Font* Font(World& world, int px, bool bold) {
+    auto key = std::make_pair(px, bold);
+    auto it = fonts.find(key);
+    if (it != fonts.end()) return it->second;
+    TTF_Font* f = ttf.ok() ? TTF_OpenFont(bold ? kFontBold : kFontRegular, px) : nullptr;
+    if (!f && !fontFailureLogged) {
+      world.log().Warn("host: cannot open font {}: {}", bold ? kFontBold : kFontRegular,
+                       ttf.ok() ? TTF_GetError() : ttf.error().c_str());
+      fontFailureLogged = true;
+    }
+    fonts[key] = f;
+    return f;
+  }
+
+  // A rasterised string (white, coloured when drawn), from the cache when it is there.
+  const TextEntry* TextTexture(World& world, const std::string& s, int px, bool bold, int wrap, Text::Align align) {
+    TextKey key{s, px, wrap, static_cast<int>(align), bold};
+    auto it = texts.find(key);
+    if (it != texts.end()) {
+      it->second.lastUsed = frame;
+      return it->second.tex ? &it->second : nullptr;
+    }
+    TextEntry e;
+    e.lastUsed = frame;
+    if (TTF_Font* f = Font(world, px, bold)) {
+      TTF_SetFontWrappedAlign(f, align == Text::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                 : align == Text::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                               : TTF_WRAPPED_ALIGN_CENTER);
+      SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), SDL_Color{255, 255, 255, 255},
+                                                         static_cast<Uint32>(std::max(wrap, 0)));
+      if (surf) {
+        e.tex = SDL_CreateTextureFromSurface(r, surf);
+        e.w = surf->w;
+        e.h = surf->h;
+        SDL_FreeSurface(surf);
+        if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+      }
+      ++stats.textRenders;
+    }
+    auto& stored = texts[key] = e;
+    return stored.tex ? &stored : nullptr;
+  }
+
+  void SweepTexts() {
+    const bool overCap = texts.size() > kTextCacheCap;
+    for (auto it = texts.begin(); it != texts.end();) {
+      if (frame - it->second.lastUsed > kTextKeepFrames || (overCap && it->second.lastUsed != frame)) {
+        SDL_DestroyTexture(it->second.tex);
+        it = texts.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  void Submit(SDL_Texture* tex) {
+    if (indices.empty()) return;
+    SDL_RenderGeometry(r, tex, verts.data(), static_cast<int>(verts.size()), indices.data(),
+                       static_cast<int>(indices.size()));
+    stats.trianglesDrawn += static_cast<int>(indices.size() / 3);
+    verts.clear();
+    indices.clear();
+  }
+
+  void AddVertex(const Mapper& map, const Quad& q, glm::vec2 local, SDL_Color c) {
+    verts.push_back(SDL_Vertex{map(local), c, q.UvAt(local.x, local.y)});
+  }
+
+  void AddQuad(const Mapper& map, const Quad& q, SDL_Color c) {
+    const int base = static_cast<int>(verts.size());
+    AddVertex(map, q, {q.x0, q.y0}, c);
+    AddVertex(map, q, {q.x1, q.y0}, c);
+    AddVertex(map, q, {q.x1, q.y1}, c);
+    AddVertex(map, q, {q.x0, q.y1}, c);
+    for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
+  }
+
+  // Radial360 fill as a triangle fan from the centre along the rectangle's border.
+  void AddRadial(const Mapper& map, const Quad& q, const Image& img, SDL_Color c) {
+    const float amount = std::clamp(img.fillAmount, 0.0f, 1.0f);
+    if (amount <= 0.0f) return;
+    if (amount >= 1.0f) return AddQuad(map, q, c);
+    static constexpr float kStart[] = {-90.0f, 0.0f, 90.0f, 180.0f};  // bottom, right, top, left
+    const float start = kStart[std::clamp(img.fillOrigin, 0, 3)];
+    const float dir = img.fillClockwise ? -1.0f : 1.0f;  // y up: clockwise turns negative
+    const float sweep = amount * 360.0f;
+    const glm::vec2 centre{(q.x0 + q.x1) * 0.5f, (q.y0 + q.y1) * 0.5f};
+    const glm::vec2 half{(q.x1 - q.x0) * 0.5f, (q.y1 - q.y0) * 0.5f};
+    // Point on the border in the direction `deg`, in the unit square's coordinates.
+    auto border = [&](float deg) {
+      const float a = glm::radians(deg);
+      glm::vec2 d{std::cos(a), std::sin(a)};
+      d /= std::max(std::abs(d.x), std::abs(d.y));
+      return centre + d * half;
+    };
+    std::vector<float> angles{0.0f};
+    // Corners lie at 45 + 90k degrees in the unit square; the border is straight between.
+    for (int k = -8; k <= 8; ++k) {
+      const float corner = 45.0f + 90.0f * k;
+      const float along = (corner - start) * dir;  // distance swept to reach the corner
+      if (along > 1e-3f && along < sweep - 1e-3f) angles.push_back(along);
+    }
+    angles.push_back(sweep);
+    std::sort(angles.begin(), angles.end());
+    const int base = static_cast<int>(verts.size());
+    AddVertex(map, q, centre, c);
+    for (float along : angles) AddVertex(map, q, border(start + dir * along), c);
+    for (size_t i = 1; i < angles.size(); ++i) {  // vertex i to i + 1 around the centre
+      indices.push_back(base);
+      indices.push_back(base + static_cast<int>(i));
+      indices.push_back(base + static_cast<int>(i) + 1);
+    }
+  }
+
+  static void LocalRect(const GameObject& g, glm::vec2& min, glm::vec2& size) {
+    if (auto* rt = g.GetComponent<RectTransform>()) {
+      size = rt->size();
+      min = rt->localMin();
+    } else {
+      size = {100.0f, 100.0f};
+      min = -0.5f * size;
+    }
+  }
+
+  void DrawImage(World& world, const Mapper& map, const Image& img) {
+    glm::vec2 min, size;
+    LocalRect(img.gameObject(), min, size);
+    Quad q{min.x, min.y, min.x + size.x, min.y + size.y, 0, 0, 1, 1};
+    SDL_Texture* tex = nullptr;
+    if (img.sprite && img.sprite->texture) {
+      const Sprite& s = *img.sprite;
+      tex = Upload(world, s.texture);
+      if (tex) {
+        const float tw = static_cast<float>(s.texture->width()), th = static_cast<float>(s.texture->height());
+        const int sw = s.w > 0 ? s.w : s.texture->width(), sh = s.h > 0 ? s.h : s.texture->height();
+        q.u0 = s.x / tw;
+        q.v0 = s.y / th;
+        q.u1 = (s.x + sw) / tw;
+        q.v1 = (s.y + sh) / th;
+        if (img.preserveAspect && sw > 0 && sh > 0 && size.x > 0 && size.y > 0) {
+          const float aspect = static_cast<float>(sw) / sh;
+          glm::vec2 fit = size;
+          if (size.x / size.y > aspect) fit.x = size.y * aspect; else fit.y = size.x / aspect;
+          const glm::vec2 off = (size - fit) * 0.5f;
+          q.x0 = min.x + off.x;
+          q.y0 = min.y + off.y;
+          q.x1 = q.x0 + fit.x;
+          q.y1 = q.y0 + fit.y;
+        }
+      }
+    }
+    const SDL_Color c = ToSdl(img.color);
+    if (img.type == Image::Type::Filled && img.fillMethod == Image::FillMethod::Radial360) {
+      AddRadial(map, q, img, c);
+    } else if (img.type == Image::Type::Filled) {
+      const float a = std::clamp(img.fillAmount, 0.0f, 1.0f);
+      if (a <= 0.0f) return;
+      Quad f = q;
+      if (img.fillMethod == Image::FillMethod::Horizontal) {
+        if (img.fillOrigin == 1) f.x0 = q.x1 - (q.x1 - q.x0) * a; else f.x1 = q.x0 + (q.x1 - q.x0) * a;
+      } else {
+        if (img.fillOrigin == 1) f.y0 = q.y1 - (q.y1 - q.y0) * a; else f.y1 = q.y0 + (q.y1 - q.y0) * a;
+      }
+      // Keep the texture where it was: the filled part shows its own slice of the sprite.
+      const SDL_FPoint uvA = q.UvAt(f.x0, f.y1), uvB = q.UvAt(f.x1, f.y0);
+      f.u0 = uvA.x; f.v0 = uvA.y; f.u1 = uvB.x; f.v1 = uvB.y;
+      AddQuad(map, f, c);
+    } else {
+      AddQuad(map, q, c);
+    }
+    Submit(tex);
+  }
+
+  void DrawRawImage(World& world, const Mapper& map, const RawImage& img) {
+    glm::vec2 min, size;
+    LocalRect(img.gameObject(), min, size);
+    SDL_Texture* tex = Upload(world, img.texture);
+    AddQuad(map, Quad{min.x, min.y, min.x + size.x, min.y + size.y, 0, 0, 1, 1}, ToSdl(img.color));
+    Submit(tex);
+  }
+
+  void DrawText(World& world, const Mapper& map, const Text& t, int width, int height) {
+    if (t.text.empty() || t.fontSize <= 0) return;
+    glm::vec2 min, size;
+    LocalRect(t.gameObject(), min, size);
+    const glm::vec3 ls = t.transform().lossyScale();
+    const float objScale = (std::abs(ls.x) + std::abs(ls.y)) * 0.5f;
+    const float pxPerUnit = map.canvas->ScaleFor(width, height) * objScale;
+    if (!(pxPerUnit > 0.0f)) return;
+    const int px = static_cast<int>(std::lround(t.fontSize * pxPerUnit));
+    if (px < 1) return;
+    const int wrap = t.GetComponent<RectTransform>() ? static_cast<int>(std::floor(size.x * pxPerUnit)) : 0;
+    const TextEntry* e = TextTexture(world, t.text, std::min(px, kMaxFontPixels), t.bold, wrap, t.alignment);
+    if (!e) return;
+    const float qw = e->w / pxPerUnit, qh = e->h / pxPerUnit;
+    float x0 = min.x + (size.x - qw) * 0.5f;
+    if (t.alignment == Text::Align::Left) x0 = min.x;
+    if (t.alignment == Text::Align::Right) x0 = min.x + size.x - qw;
+    const float y0 = min.y + (size.y - qh) * 0.5f;
+    AddQuad(map, Quad{x0, y0, x0 + qw, y0 + qh, 0, 0, 1, 1}, ToSdl(t.color));
+    Submit(e->tex);
+  }
+
+  void Draw(World& world, int width, int height) {
+    ++frame;
+    stats.graphicsDrawn = 0;
+    stats.trianglesDrawn = 0;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_Color bars = ToSdl(opt.bars);
+    SDL_SetRenderDrawColor(r, bars.r, bars.g, bars.b, 255);
+    SDL_RenderClear(r);
+
+    // The letterboxed area of the first root canvas gets the background colour.
+    Canvas* primary = nullptr;
+    world.ForEachObject([&](GameObject& g) {
+      auto* c = g.GetComponent<Canvas>();
+      if (!c || !c->isActiveAndEnabled()) return;
+      Transform* p = g.transform().parent();
+      if (p && p->gameObject().GetComponentInParent<Canvas>()) return;
+      if (!primary || c->sortingOrder < primary->sortingOrder) primary = c;
+    });
+    if (primary) {
+      const glm::vec2 a = primary->CanvasToScreen(-0.5f * primary->referenceResolution, width, height);
+      const glm::vec2 b = primary->CanvasToScreen(0.5f * primary->referenceResolution, width, height);
+      SDL_FRect area{std::min(a.x, b.x), height - std::max(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+      SDL_Color bg = ToSdl(opt.background);
+      SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);
+      SDL_RenderFillRectF(r, &area);
+    }
+    // The same order the event system hit-tests in, so what is on top is what is tapped.
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    for (const CanvasGraphic& cg : GraphicsInDrawOrder(world)) {
+      Graphic* gr = cg.graphic;
+      Mapper map{cg.canvas, gr->transform().localToWorld(), width, height};
+      ++stats.graphicsDrawn;
+      if (auto* img = dynamic_cast<Image*>(gr)) DrawImage(world, map, *img);
+      else if (auto* raw = dynamic_cast<RawImage*>(gr)) DrawRawImage(world, map, *raw);
+      else if (auto* txt = dynamic_cast<Text*>(gr)) DrawText(world, map, *txt, width, height);
+    }
+
+    SweepTexts();
+    if (frame % 60 == 0) SweepTextures();
+    stats.cachedTextures = textures.size();
+    stats.cachedTexts = texts.size();
+  }
+};
+
+UiRenderer::UiRenderer(SDL_Renderer* renderer, RenderOptions options)
+    : impl_(std::make_unique<Impl>(renderer, options)) {}
+UiRenderer::~UiRenderer() = default;
+void UiRenderer::Draw(World& world, int width, int height) { impl_->Draw(world, width, height); }
+const RenderStats& UiRenderer::stats() const { return impl_->stats; }
+RenderOptions& UiRenderer::options() { return impl_->opt; }
+
+}  // namespace ys

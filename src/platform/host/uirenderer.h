@@ -1,0 +1,52 @@
+// uirenderer.h - draws the interface tree of a World (its active scene and its
+// DontDestroyOnLoad objects) onto an SDL renderer: every active Canvas by sortingOrder, then
+// its objects depth first (parents before children, in child order), each enabled Graphic.
+// Works on a window renderer and on the software renderer of an offscreen surface.
+// Depends on: engine, ui (Canvas, RectTransform, Image, RawImage, Text), media (Texture);
+// SDL2 and SDL2_ttf inside uirenderer.cpp only.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "platform/media/texture.h"
+
+struct SDL_Renderer;
+
+namespace ys {
+
+class World;
+
+struct RenderOptions {
+  Color bars = Color::RGBA8(14, 14, 18);      // outside the letterboxed canvas
+  Color background = Color::RGBA8(0, 0, 0);   // inside the primary canvas, under its images
+};
+
+// Counters of the last Draw and running totals (tests and benchmarks read them).
+struct RenderStats {
+  int graphicsDrawn = 0;       // last frame
+  int trianglesDrawn = 0;      // last frame
+  uint64_t textureUploads = 0; // total: pictures sent to the renderer (first time or changed)
+  uint64_t textRenders = 0;    // total: strings rasterised (cache misses)
+  size_t cachedTextures = 0;
+  size_t cachedTexts = 0;
+};
+
+class UiRenderer {
+ public:
+  // Does not own `renderer`; it must outlive this object.
+  explicit UiRenderer(SDL_Renderer* renderer, RenderOptions options = {});
+  ~UiRenderer();
+  UiRenderer(const UiRenderer&) = delete;
+  UiRenderer& operator=(const UiRenderer&) = delete;
+
+  // Clears the output of width x height pixels and draws the interface of `world`.
+  void Draw(World& world, int width, int height);
+  [[nodiscard]] const RenderStats& stats() const;
+  RenderOptions& options();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ys

@@ -3,6 +3,7 @@
 #include "platform/ui/rect.h"
 
 #include <cmath>
+#include <glm/geometric.hpp>
 #include <limits>
 
 namespace ys {
@@ -24,7 +25,10 @@ bool RectTransform::WorldToLocal(glm::vec2 p, glm::vec2& local) const {
   const glm::vec2 b(m[1][0], m[1][1]);
   const glm::vec2 t(m[3][0], m[3][1]);
   const float det = a.x * b.y - a.y * b.x;
-  if (!(std::fabs(det) > 1e-12f)) return false;
+  // Edge-on (or scaled to nothing): no area on screen. Relative test, so that float noise
+  // of a 90-degree turn about x or y counts as edge-on.
+  const float area = glm::length(glm::vec3(m[0])) * glm::length(glm::vec3(m[1]));
+  if (!(std::fabs(det) > 1e-5f * area)) return false;
   const glm::vec2 d = p - t;
   local = {(d.x * b.y - d.y * b.x) / det, (a.x * d.y - a.y * d.x) / det};
   return std::isfinite(local.x) && std::isfinite(local.y);

@@ -1,0 +1,211 @@
+// Canvas letterboxing, rectangle sizes, draw order, fill amounts and scroll positions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "ui_fixture.h"
+
+using namespace ys;
+using ys::uitest::UiFixture;
+
+namespace {
+
+using LayoutTest = UiFixture;
+
+TEST(CanvasMapping, LetterboxesTheReferenceIntoTheScreen) {
+  World w;
+  Canvas* c = w.CreateGameObject("c")->AddComponent<Canvas>();  // 1080 x 1920 reference
+  struct Case {
+    int sw, sh;
+    float scale;
+  } cases[] = {{1080, 1920, 1.0f}, {540, 960, 0.5f}, {1080, 1080, 0.5625f}, {2160, 1920, 1.0f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.sw << "x" << k.sh);
+    EXPECT_FLOAT_EQ(c->ScaleFor(k.sw, k.sh), k.scale);
+    // The canvas centre is the screen centre; the reference's corners stay on screen.
+    const glm::vec2 centre = c->CanvasToScreen({0, 0}, k.sw, k.sh);
+    EXPECT_FLOAT_EQ(centre.x, k.sw / 2.0f);
+    EXPECT_FLOAT_EQ(centre.y, k.sh / 2.0f);
+    const glm::vec2 lo = c->CanvasToScreen({-540, -960}, k.sw, k.sh);
+    const glm::vec2 hi = c->CanvasToScreen({540, 960}, k.sw, k.sh);
+    EXPECT_GE(lo.x, -1e-3f);
+    EXPECT_GE(lo.y, -1e-3f);
+    EXPECT_LE(hi.x, k.sw + 1e-3f);
+    EXPECT_LE(hi.y, k.sh + 1e-3f);
+    EXPECT_TRUE(std::fabs(hi.x - lo.x - k.sw) < 1e-3f || std::fabs(hi.y - lo.y - k.sh) < 1e-3f);
+    const glm::vec2 back = c->ScreenToCanvas(c->CanvasToScreen({123, -456}, k.sw, k.sh), k.sw, k.sh);
+    EXPECT_NEAR(back.x, 123, 1e-3);
+    EXPECT_NEAR(back.y, -456, 1e-3);
+  }
+  // No screen: no scale, and a point that hits nothing.
+  EXPECT_EQ(c->ScaleFor(0, 1920), 0.0f);
+  EXPECT_TRUE(std::isnan(c->ScreenToCanvas({10, 10}, 0, 0).x));
+}
+
+TEST_F(LayoutTest, TapsLandInCanvasUnitsOnAnyScreen) {
+  screen->width = 1080;
+  screen->height = 1080;  // scale 0.5625, bars left and right
+  MakeButton("corner", {440, 860}, {200, 200});
+  UiService::Tap(w, {540 + 440 * 0.5625f, 540 + 860 * 0.5625f});
+  UiService::Tap(w, {540 + 440, 540 + 860});  // off the canvas: nothing
+  EXPECT_EQ(clicks, (std::vector<std::string>{"corner"}));
+}
+
+TEST_F(LayoutTest, StretchedRectanglesFollowTheirParents) {
+  GameObject* panel = Rect("panel", nullptr, {0, 0}, {400, 300});
+  GameObject* fill = Rect("fill", &panel->transform(), {0, 0}, {-20, -20});
+  auto* rt = fill->GetComponent<RectTransform>();
+  rt->stretch = true;
+  EXPECT_EQ(rt->size(), glm::vec2(380, 280));
+  panel->GetComponent<RectTransform>()->sizeDelta = {100, 50};
+  EXPECT_EQ(rt->size(), glm::vec2(80, 30));
+  // Directly under the canvas the parent rectangle is the reference resolution.
+  auto* full = Rect("full", nullptr, {0, 0}, {0, 0})->GetComponent<RectTransform>();
+  full->stretch = true;
+  EXPECT_EQ(full->size(), glm::vec2(1080, 1920));
+  // Shrunk past zero it covers nothing.
+  rt->sizeDelta = {-200, -200};
+  EXPECT_FALSE(rt->Contains({0, 0}));
+}
+
+TEST_F(LayoutTest, PivotPlacesTheRectangle) {
+  auto* rt = Rect("r", nullptr, {100, 100}, {50, 20})->GetComponent<RectTransform>();
+  rt->pivot = {0, 0};  // the position is the bottom-left corner
+  EXPECT_TRUE(rt->Contains({149, 119}));
+  EXPECT_FALSE(rt->Contains({99, 110}));
+  const auto corners = rt->WorldCorners();
+  EXPECT_EQ(corners[0], glm::vec2(100, 100));
+  EXPECT_EQ(corners[2], glm::vec2(150, 120));
+  // Seen edge-on (turned 90 degrees about y) it has no area on screen.
+  rt->transform().SetLocalEulerAngles({0, 90, 0});
+  EXPECT_FALSE(rt->Contains({100, 110}));
+}
+
+TEST_F(LayoutTest, DrawOrderIsParentsFirstChildrenInOrderCanvasesBySortingOrder) {
+  GameObject* a = Rect("a", nullptr, {0, 0}, {10, 10});
+  a->AddComponent<Image>();
+  GameObject* a1 = Rect("a1", &a->transform(), {0, 0}, {10, 10});
+  a1->AddComponent<Image>();
+  GameObject* a2 = Rect("a2", &a->transform(), {0, 0}, {10, 10});
+  a2->AddComponent<Text>();
+  GameObject* b = Rect("b", nullptr, {0, 0}, {10, 10});
+  b->AddComponent<RawImage>()->SetEnabled(false);
+  GameObject* under = w.CreateGameObject("under");
+  under->AddComponent<Canvas>()->sortingOrder = -3;
+  Rect("u", &under->transform(), {0, 0}, {10, 10})->AddComponent<Image>();
+  a1->transform().SetAsFirstSibling();
+  std::vector<std::string> names;
+  for (const CanvasGraphic& cg : GraphicsInDrawOrder(w)) names.push_back(cg.graphic->objectName());
+  EXPECT_EQ(names, (std::vector<std::string>{"u", "a", "a1", "a2"}));
+  // A Graphic with no Canvas above it is neither drawn nor hit.
+  GameObject* loose = w.CreateGameObject("loose");
+  loose->AddComponent<RectTransform>();
+  loose->AddComponent<Image>();
+  EXPECT_EQ(GraphicsInDrawOrder(w).size(), 4u);
+}
+
+TEST(ImageFill, SetFillClampsToZeroOne) {
+  World w;
+  auto* img = w.CreateGameObject("i")->AddComponent<Image>();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float in, out;
+  } cases[] = {{0.25f, 0.25f}, {-0.5f, 0.0f}, {3.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, 0.0f}, {nan, 0.0f},
+               {-std::numeric_limits<float>::infinity(), 0.0f}, {0.7f, 0.7f}, {nan, 0.7f}};
+  for (const Case& k : cases) {
+    img->SetFill(k.in);
+    EXPECT_FLOAT_EQ(img->fillAmount, k.out) << "in " << k.in;
+  }
+}
+
+class ScrollTest : public UiFixture {
+ protected:
+  // A 400 x 300 view with a 400 x 1300 content list (1000 units of vertical travel).
+  ScrollTest() {
+    view = Rect("view", nullptr, {0, 0}, {400, 300});
+    view->AddComponent<Image>();
+    scroll = view->AddComponent<ScrollRect>();
+    content = Rect("content", &view->transform(), {0, 0}, {400, 1300});
+    scroll->content = content;
+    contentRt = content->GetComponent<RectTransform>();
+  }
+  float Top() const { return content->transform().localPosition.y + (1 - contentRt->pivot.y) * 1300; }
+  GameObject* view;
+  ScrollRect* scroll;
+  GameObject* content;
+  RectTransform* contentRt;
+};
+
+TEST_F(ScrollTest, NormalizedPositionPlacesTheContent) {
+  scroll->SetVerticalNormalizedPosition(1);  // top of the list in view
+  EXPECT_FLOAT_EQ(Top(), 150);
+  scroll->SetVerticalNormalizedPosition(0);  // bottom in view
+  EXPECT_FLOAT_EQ(Top() - 1300, -150);
+  scroll->SetVerticalNormalizedPosition(0.25f);
+  EXPECT_FLOAT_EQ(Top(), 150 + 750);
+  contentRt->pivot = {0.5f, 1.0f};  // the pivot does not move the list
+  scroll->Apply();
+  EXPECT_FLOAT_EQ(Top(), 900);
+  // Out of range is clamped; not a number is ignored.
+  scroll->SetVerticalNormalizedPosition(7);
+  EXPECT_FLOAT_EQ(scroll->normalizedPosition.y, 1);
+  scroll->SetVerticalNormalizedPosition(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_FLOAT_EQ(scroll->normalizedPosition.y, 1);
+  EXPECT_FLOAT_EQ(Top(), 150);
+  // A list shorter than the view sits at the top, whatever the position.
+  contentRt->sizeDelta.y = 100;
+  scroll->SetVerticalNormalizedPosition(0.3f);
+  EXPECT_FLOAT_EQ(content->transform().localPosition.y + 0 * 100, 150);  // pivot y is 1
+}
+
+TEST_F(ScrollTest, HorizontalOnlyMovesWhenEnabled) {
+  contentRt->sizeDelta = {1400, 300};
+  scroll->SetHorizontalNormalizedPosition(1);
+  EXPECT_FLOAT_EQ(content->transform().localPosition.x, 0);  // horizontal is off
+  scroll->horizontal = true;
+  scroll->Apply();
+  EXPECT_FLOAT_EQ(content->transform().localPosition.x, 200 - 700);  // right edge at the view's right
+}
+
+TEST_F(ScrollTest, DragScrollsAndClicksNothing) {
+  scroll->SetVerticalNormalizedPosition(1);
+  // Near the top of the list: drawn at y 100 while the list shows its top.
+  MakeButton("row", {0, 600}, {400, 100}, &content->transform());
+  input->InjectTouch(0, TouchPhase::Began, Px({0, 100}));
+  Step();
+  for (int i = 1; i <= 5; ++i) {
+    input->InjectTouch(0, TouchPhase::Moved, Px({0, 100.0f + 40 * i}));
+    Step();
+  }
+  input->InjectTouch(0, TouchPhase::Ended, Px({0, 300}));
+  Step();
+  EXPECT_TRUE(clicks.empty());
+  // 200 units up out of 1000 of travel.
+  EXPECT_NEAR(scroll->normalizedPosition.y, 0.8f, 1e-4);
+  EXPECT_NEAR(Top(), 350, 1e-3);
+  // A small wobble under the drag threshold is still a click on the row.
+  const glm::vec2 row = glm::vec2(0, 100 + 200);  // the row moved up with the list
+  input->InjectTouch(0, TouchPhase::Began, Px(row));
+  Step();
+  input->InjectTouch(0, TouchPhase::Moved, Px(row + glm::vec2(0, 4)));
+  Step();
+  input->InjectTouch(0, TouchPhase::Ended, Px(row + glm::vec2(0, 4)));
+  Step();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"row"}));
+  EXPECT_NEAR(scroll->normalizedPosition.y, 0.8f, 1e-4);
+}
+
+TEST_F(ScrollTest, DragFollowsARotatedView) {
+  view->transform().SetLocalEulerAngles({0, 0, 180});  // upside down: dragging down scrolls
+  scroll->SetVerticalNormalizedPosition(0.5f);
+  input->InjectTouch(0, TouchPhase::Began, Px({0, 0}));
+  Step();
+  input->InjectTouch(0, TouchPhase::Moved, Px({0, -100}));
+  Step();
+  input->InjectTouch(0, TouchPhase::Ended, Px({0, -100}));
+  Step();
+  EXPECT_NEAR(scroll->normalizedPosition.y, 0.4f, 1e-4);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// World bounds of box colliders (rotation, lossy scale, offset, parents) and the broadphase
+// against a brute-force check of every pair.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/physics2d/physics2d.h"
+
+using namespace ys;
+
+namespace {
+void ExpectBounds(const Bounds2D& b, glm::vec2 min, glm::vec2 max, const char* what) {
+  EXPECT_NEAR(b.min.x, min.x, 1e-4f) << what;
+  EXPECT_NEAR(b.min.y, min.y, 1e-4f) << what;
+  EXPECT_NEAR(b.max.x, max.x, 1e-4f) << what;
+  EXPECT_NEAR(b.max.y, max.y, 1e-4f) << what;
+}
+}  // namespace
+
+TEST(Bounds, RotatedScaledOffsetAndParentedBoxes) {
+  const float r2 = std::sqrt(2.0f);
+  struct Case {
+    const char* what;
+    glm::vec3 parentPos, parentEuler, parentScale;
+    glm::vec3 pos, euler, scale;
+    glm::vec2 size, offset;
+    glm::vec2 min, max;
+  };
+  const Case cases[] = {
+      {"plain", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {3, 4, 9}, {0, 0, 0}, {1, 1, 1}, {2, 1}, {0, 0}, {2, 3.5f}, {4, 4.5f}},
+      {"45 degrees about z", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {0, 0, 45}, {1, 1, 1}, {2, 2}, {0, 0},
+       {-r2, -r2}, {r2, r2}},
+      {"90 degrees swaps the sides", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {0, 0, 90}, {1, 1, 1}, {4, 2}, {0, 0},
+       {-1, -2}, {1, 2}},
+      {"negative scale", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, {-2, 3, 1}, {1, 1}, {0, 0},
+       {-1, -1.5f}, {1, 1.5f}},
+      {"offset scaled and rotated", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {10, 0, 0}, {0, 0, 90}, {2, 2, 1}, {1, 1}, {1, 0},
+       {9, 1}, {11, 3}},
+      {"parent scale and rotation", {5, 5, 0}, {0, 0, 90}, {2, 2, 1}, {1, 0, 0}, {0, 0, 0}, {1, 0.5f, 1}, {1, 1},
+       {0, 0}, {4.5f, 6}, {5.5f, 8}},
+      {"tilted about y: the box is seen shorter", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {0, 60, 0}, {1, 1, 1},
+       {2, 2}, {0, 0}, {-0.5f, -1}, {0.5f, 1}},
+  };
+  World w;
+  for (const Case& c : cases) {
+    GameObject* parent = w.CreateGameObject("parent");
+    parent->transform().localPosition = c.parentPos;
+    parent->transform().SetLocalEulerAngles(c.parentEuler);
+    parent->transform().localScale = c.parentScale;
+    GameObject* g = w.CreateGameObject("box", &parent->transform());
+    g->transform().localPosition = c.pos;
+    g->transform().SetLocalEulerAngles(c.euler);
+    g->transform().localScale = c.scale;
+    auto* box = g->AddComponent<BoxCollider2D>();
+    box->size = c.size;
+    box->offset = c.offset;
+    ExpectBounds(box->worldBounds(), c.min, c.max, c.what);
+
+    // The trigger world places it the same way: a point trigger at each corner just inside
+    // touches it, one just outside does not.
+    GameObject* probe = w.CreateGameObject("probe");
+    auto* p = probe->AddComponent<BoxCollider2D>();
+    p->isTrigger = true;
+    p->size = {0.001f, 0.001f};
+    auto touches = [&](glm::vec2 at) {
+      probe->transform().localPosition = glm::vec3(at, 0);
+      w.Step(1.0f / 60);
+      return !w.Service<Physics2D>().Touching(*p).empty();
+    };
+    EXPECT_TRUE(touches(c.min + glm::vec2(0.01f))) << c.what;
+    EXPECT_TRUE(touches(c.max - glm::vec2(0.01f))) << c.what;
+    EXPECT_FALSE(touches(c.max + glm::vec2(0.01f, 0))) << c.what;
+    EXPECT_FALSE(touches(c.min - glm::vec2(0, 0.01f))) << c.what;
+    w.Destroy(parent);
+    w.Destroy(probe);
+    w.Step(1.0f / 60);
+  }
+}
+
+TEST(Broadphase, FindsExactlyThePairsOfABruteForceCheckWhileThingsMove) {
+  World w;
+  Random& rnd = w.random();
+  std::vector<BoxCollider2D*> all;
+  GameObject* board = w.CreateGameObject("board");
+  board->transform().localScale = {1.5f, 1.5f, 1};
+  for (int i = 0; i < 150; ++i) {
+    GameObject* g = w.CreateGameObject("c" + std::to_string(i), i % 2 ? &board->transform() : nullptr);
+    g->transform().localPosition = {rnd.Range(-20.0f, 20.0f), rnd.Range(-20.0f, 20.0f), 0};
+    g->transform().SetLocalEulerAngles({0, 0, rnd.Range(0.0f, 90.0f)});
+    auto* c = g->AddComponent<BoxCollider2D>();
+    c->size = {rnd.Range(0.2f, 3.0f), rnd.Range(0.2f, 3.0f)};
+    c->isTrigger = i % 3 == 0;
+    all.push_back(c);
+  }
+  for (int step = 0; step < 40; ++step) {
+    for (int k = 0; k < 30; ++k) {  // a fifth of them move or teleport each step
+      auto* c = all[static_cast<size_t>(rnd.Range(0, 150))];
+      c->transform().localPosition += glm::vec3(rnd.Range(-3.0f, 3.0f), rnd.Range(-3.0f, 3.0f), 0);
+    }
+    if (step == 20)
+      for (size_t i = 0; i < all.size(); i += 7) all[i]->isTrigger = !all[i]->isTrigger;
+    w.Step(1.0f / 60);
+    std::set<std::pair<Collider2D*, Collider2D*>> expected, found;
+    for (size_t i = 0; i < all.size(); ++i)
+      for (size_t j = 0; j < all.size(); ++j)
+        if (i != j && (all[i]->isTrigger || all[j]->isTrigger) && all[i]->worldBounds().Overlaps(all[j]->worldBounds()))
+          expected.insert({all[i], all[j]});
+    for (auto* c : all)
+      for (Collider2D* o : w.Service<Physics2D>().Touching(*c)) found.insert({c, o});
+    ASSERT_EQ(found, expected) << "step " << step;
+  }
+}

@@ -75,13 +75,15 @@ int RunOffscreen(World& world, const HostOptions& opt) {
   screen.height = opt.height;
   bool lastFrame = false;
   {
-    // Only the last frame is drawn, or a frame in which a capture was asked for.
+    // Only the last frame is drawn, or a frame in which a capture was asked for. Either
+    // way the render step has passed: a capture asked for later in the frame is drawn then.
     DrawGuard guard(world, [&](World& w) {
       ScreenCapture& sc = w.Service<ScreenCapture>();
-      if (!lastFrame && !sc.pending()) return;
-      target.Draw(w);
+      if (lastFrame || sc.pending()) {
+        target.Draw(w);
+        if (sc.pending()) sc.Fulfil(w, target.width(), target.height(), target.ReadPixels());
+      }
       sc.FrameDrawn(w.time().frameCount);
-      if (sc.pending()) sc.Fulfil(w, target.width(), target.height(), target.ReadPixels());
     });
     for (int i = 0; i < opt.frames && !world.quitRequested(); ++i) {
       lastFrame = i + 1 == opt.frames;

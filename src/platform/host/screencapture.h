@@ -23,7 +23,7 @@ class ScreenCapture : public WorldService {
   // A host draws this World's frames (window or offscreen loop).
   void SetHostDrawing(bool on) { hostDrawing_ = on; }
   [[nodiscard]] bool hostDrawing() const { return hostDrawing_; }
-  // The host drew frame `frame`.
+  // The render step of frame `frame` has passed (drawn, or skipped by an offscreen loop).
   void FrameDrawn(int64_t frame) { lastDrawn_ = frame; }
   [[nodiscard]] int64_t lastDrawnFrame() const { return lastDrawn_; }
   [[nodiscard]] bool pending() const { return !pending_.empty(); }

@@ -1,0 +1,324 @@
+// render_test.cpp - the interface renderer on the software target: placement, rotation,
+// fills, tint, sprite regions, texture re-upload, text, draw order and letterboxing,
+// probed pixel by pixel. Runs with no display.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/host/offscreen.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect.h"
+
+namespace ys {
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+// A World with one 200 x 200 canvas and a blue full-canvas background image.
+struct UiFixture : ::testing::Test {
+  World world;
+  Canvas* canvas = nullptr;
+  static constexpr Color kBlue{0, 0, 1, 1};
+  static constexpr Color kRed{1, 0, 0, 1};
+
+  void SetUp() override {
+    world.log().SetSink({});
+    GameObject* c = world.CreateGameObject("Canvas");
+    canvas = c->AddComponent<Canvas>();
+    canvas->referenceResolution = {200, 200};
+    c->AddComponent<RectTransform>()->sizeDelta = {200, 200};
+    GameObject* bg = world.CreateGameObject("Background", &c->transform());
+    auto* rt = bg->AddComponent<RectTransform>();
+    rt->stretch = true;
+    rt->sizeDelta = {0, 0};
+    bg->AddComponent<Image>()->color = kBlue;
+  }
+
+  // An element centred at `pos` (canvas units, origin at the canvas centre).
+  template <class G> G* Add(const char* name, glm::vec2 pos, glm::vec2 size, Transform* parent = nullptr) {
+    GameObject* g = world.CreateGameObject(name, parent ? parent : &canvas->transform());
+    g->transform().localPosition = glm::vec3(pos, 0.0f);
+    g->AddComponent<RectTransform>()->sizeDelta = size;
+    return g->AddComponent<G>();
+  }
+  Image* AddImage(const char* name, glm::vec2 pos, glm::vec2 size, Color c = kRed) {
+    auto* img = Add<Image>(name, pos, size);
+    img->color = c;
+    return img;
+  }
+
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  void Render(int width = 200, int height = 200) {
+    w = width;
+    h = height;
+    px = RenderToPixels(world, width, height);
+    ASSERT_EQ(px.size(), static_cast<size_t>(width) * height * 4);
+  }
+  // Pixel at (x, y) with y counted from the top of the output.
+  Rgb At(int x, int y) const {
+    const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  // Pixel at canvas point (x, y), y up from the canvas centre (scale 1 on a 200 x 200 output).
+  Rgb AtCanvas(float x, float y) const { return At(static_cast<int>(100 + x), static_cast<int>(100 - y)); }
+};
+
+bool Near(Rgb a, Rgb b, int tol = 3) {
+  return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+const Rgb kRedPx{255, 0, 0}, kBluePx{0, 0, 255};
+
+std::string Str(Rgb c) { return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")"; }
+
+TEST_F(UiFixture, ImageIsDrawnWhereItStandsAndTheBackgroundElsewhere) {
+  AddImage("Red", {50, 50}, {40, 20});  // covers x 30..70, y 40..60 (y up)
+  Render();
+  EXPECT_TRUE(Near(AtCanvas(50, 50), kRedPx)) << Str(AtCanvas(50, 50));
+  EXPECT_TRUE(Near(AtCanvas(32, 42), kRedPx));
+  EXPECT_TRUE(Near(AtCanvas(68, 58), kRedPx));
+  EXPECT_TRUE(Near(AtCanvas(50, 65), kBluePx)) << "above the image";
+  EXPECT_TRUE(Near(AtCanvas(50, -50), kBluePx)) << "mirrored in y must not be drawn";
+  EXPECT_TRUE(Near(AtCanvas(75, 50), kBluePx));
+  EXPECT_TRUE(Near(AtCanvas(-50, 50), kBluePx));
+}
+
+TEST_F(UiFixture, RotationAndParentScaleFollowTheFullWorldTransform) {
+  Image* bar = AddImage("Bar", {0, 0}, {120, 20});
+  bar->transform().localRotation = QuatFromEuler({0, 0, 90});  // now upright: x -10..10, y -60..60
+  // A child of a parent scaled twice and moved: 10 x 10 becomes 20 x 20 at (70, -70).
+  GameObject* parent = world.CreateGameObject("Parent", &canvas->transform());
+  parent->transform().localPosition = {70, -70, 0};
+  parent->transform().localScale = {2, 2, 1};
+  auto* child = Add<Image>("Child", {0, 0}, {10, 10}, &parent->transform());
+  child->color = Color{0, 1, 0, 1};
+  Render();
+  EXPECT_TRUE(Near(AtCanvas(0, 50), kRedPx)) << Str(AtCanvas(0, 50));
+  EXPECT_TRUE(Near(AtCanvas(0, -50), kRedPx));
+  EXPECT_TRUE(Near(AtCanvas(50, 0), kBluePx)) << "the unrotated bar would be here";
+  EXPECT_TRUE(Near(AtCanvas(-50, 0), kBluePx));
+  EXPECT_TRUE(Near(AtCanvas(62, -62), Rgb{0, 255, 0})) << Str(AtCanvas(62, -62));
+  EXPECT_TRUE(Near(AtCanvas(78, -78), Rgb{0, 255, 0}));
+  EXPECT_TRUE(Near(AtCanvas(83, -70), kBluePx));
+}
+
+TEST_F(UiFixture, RadialFillDrawsOnlyTheSweptPart) {
+  struct Case {
+    int origin;
+    bool clockwise;
+    float amount;
+    bool tl, tr, bl, br;  // which quadrants are drawn
+  };
+  const Case cases[] = {
+      {0, true, 0.25f, false, false, true, false},   // from the bottom, clockwise: bottom-left
+      {0, false, 0.25f, false, false, false, true},  // from the bottom, counter-clockwise
+      {2, true, 0.25f, false, true, false, false},   // from the top, clockwise: top-right
+      {1, true, 0.25f, false, false, false, true},   // from the right, clockwise: bottom-right
+      {3, true, 0.25f, true, false, false, false},   // from the left, clockwise: top-left
+      {0, true, 0.5f, true, false, true, false},     // half: the left side
+      {0, true, 0.75f, true, true, true, false},
+      {0, true, 0.0f, false, false, false, false},
+      {0, true, 1.0f, true, true, true, true},
+  };
+  Image* img = AddImage("Ring", {0, 0}, {160, 160});
+  img->type = Image::Type::Filled;
+  img->fillMethod = Image::FillMethod::Radial360;
+  for (const Case& c : cases) {
+    img->fillOrigin = c.origin;
+    img->fillClockwise = c.clockwise;
+    img->fillAmount = c.amount;
+    Render();
+    const std::string what = "origin " + std::to_string(c.origin) + (c.clockwise ? " cw " : " ccw ") + std::to_string(c.amount);
+    // Probe each quadrant well inside it, away from the sweep's edges.
+    EXPECT_EQ(Near(AtCanvas(-40, 30), kRedPx), c.tl) << what << " top-left";
+    EXPECT_EQ(Near(AtCanvas(40, 30), kRedPx), c.tr) << what << " top-right";
+    EXPECT_EQ(Near(AtCanvas(-40, -30), kRedPx), c.bl) << what << " bottom-left";
+    EXPECT_EQ(Near(AtCanvas(40, -30), kRedPx), c.br) << what << " bottom-right";
+    EXPECT_TRUE(Near(AtCanvas(90, 90), kBluePx)) << what << " outside the image";
+  }
+}
+
+TEST_F(UiFixture, RadialFillPartWayAlongAnEdgeStopsAtItsAngle) {
+  // 1/8 from the bottom clockwise ends at the bottom-left corner's direction (-135 degrees).
+  Image* img = AddImage("Ring", {0, 0}, {160, 160});
+  img->type = Image::Type::Filled;
+  img->fillAmount = 0.125f;
+  Render();
+  EXPECT_TRUE(Near(AtCanvas(-20, -60), kRedPx)) << "below the diagonal: swept";
+  EXPECT_TRUE(Near(AtCanvas(-60, -20), kBluePx)) << "above the diagonal: not yet";
+  EXPECT_TRUE(Near(AtCanvas(20, -60), kBluePx)) << "right of the start";
+}
+
+TEST_F(UiFixture, LinearFillsKeepTheirOriginSide) {
+  struct Case {
+    Image::FillMethod method;
+    int origin;
+    glm::vec2 drawn, empty;
+  };
+  const Case cases[] = {
+      {Image::FillMethod::Horizontal, 0, {-40, 0}, {40, 0}},
+      {Image::FillMethod::Horizontal, 1, {40, 0}, {-40, 0}},
+      {Image::FillMethod::Vertical, 0, {0, -40}, {0, 40}},
+      {Image::FillMethod::Vertical, 1, {0, 40}, {0, -40}},
+  };
+  Image* img = AddImage("Bar", {0, 0}, {160, 160});
+  img->type = Image::Type::Filled;
+  img->fillAmount = 0.5f;
+  for (const Case& c : cases) {
+    img->fillMethod = c.method;
+    img->fillOrigin = c.origin;
+    Render();
+    EXPECT_TRUE(Near(AtCanvas(c.drawn.x, c.drawn.y), kRedPx)) << "origin " << c.origin;
+    EXPECT_TRUE(Near(AtCanvas(c.empty.x, c.empty.y), kBluePx)) << "origin " << c.origin;
+  }
+}
+
+TEST_F(UiFixture, TintAlphaBlendsOverWhatIsBelow) {
+  AddImage("Half", {0, 0}, {100, 100}, Color{1, 0, 0, 0.5f});
+  Render();
+  const Rgb c = AtCanvas(0, 0);
+  EXPECT_NEAR(c.r, 128, 4);
+  EXPECT_EQ(c.g, 0);
+  EXPECT_NEAR(c.b, 128, 4);
+}
+
+TEST_F(UiFixture, SpriteRegionShowsOnlyItsPartTintedByTheColour) {
+  // A 2 x 1 picture: green on the left, white on the right; the sprite takes the right one.
+  auto tex = std::make_shared<Texture>("pair", 2, 1);
+  tex->SetPixel(0, 0, 0x00FF00FFu);
+  tex->SetPixel(1, 0, 0xFFFFFFFFu);
+  auto sprite = std::make_shared<Sprite>();
+  sprite->texture = tex;
+  sprite->x = 1;
+  sprite->w = 1;
+  sprite->h = 1;
+  Image* img = AddImage("Region", {0, 0}, {100, 100}, Color{1, 1, 0, 1});  // yellow tint
+  img->sprite = sprite;
+  Render();
+  EXPECT_TRUE(Near(AtCanvas(-40, 0), Rgb{255, 255, 0})) << Str(AtCanvas(-40, 0));
+  EXPECT_TRUE(Near(AtCanvas(40, 0), Rgb{255, 255, 0})) << Str(AtCanvas(40, 0));
+}
+
+TEST_F(UiFixture, TextureIsUploadedOnceAndAgainAfterItChanges) {
+  auto tex = std::make_shared<Texture>("swatch", 4, 4);
+  tex->Fill(0xFF0000FFu);
+  auto* raw = Add<RawImage>("Swatch", {0, 0}, {100, 100});
+  raw->texture = tex;
+  OffscreenTarget target(200, 200);
+  ASSERT_TRUE(target.valid()) << target.error();
+  auto centre = [&] {
+    auto p = target.ReadPixels();
+    const uint8_t* c = &p[(100 * 200 + 100) * 4];
+    return Rgb{c[0], c[1], c[2]};
+  };
+  target.Draw(world);
+  target.Draw(world);
+  EXPECT_EQ(target.renderer()->stats().textureUploads, 1u);
+  EXPECT_TRUE(Near(centre(), kRedPx));
+
+  tex->Fill(0x00FF00FFu);  // changed without MarkChanged: the old upload still shows
+  target.Draw(world);
+  EXPECT_TRUE(Near(centre(), kRedPx));
+  tex->MarkChanged();
+  target.Draw(world);
+  EXPECT_EQ(target.renderer()->stats().textureUploads, 2u);
+  EXPECT_TRUE(Near(centre(), Rgb{0, 255, 0})) << Str(centre());
+}
+
+// Ink (pixels that are not the background) inside and outside a canvas rectangle.
+struct Ink {
+  int inside = 0, outside = 0;
+  double meanX = 0;
+};
+
+TEST_F(UiFixture, TextDrawsInsideItsRectangleAlignedAndCached) {
+  auto* t = Add<Text>("Label", {0, 0}, {180, 60});
+  t->text = "Hello";
+  t->fontSize = 40;
+  t->color = Color{1, 1, 1, 1};
+  auto ink = [&] {
+    Ink k;
+    double sum = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (Near(At(x, y), kBluePx, 10)) continue;
+        const bool in = x >= 10 && x < 190 && y >= 70 && y < 130;
+        (in ? k.inside : k.outside)++;
+        if (in) sum += x;
+      }
+    k.meanX = k.inside ? sum / k.inside : 0;
+    return k;
+  };
+  Render();
+  Ink centre = ink();
+  EXPECT_GT(centre.inside, 150);
+  EXPECT_EQ(centre.outside, 0);
+  EXPECT_NEAR(centre.meanX, 100, 8);
+
+  t->alignment = Text::Align::Left;
+  Render();
+  EXPECT_LT(ink().meanX, 80);
+  t->alignment = Text::Align::Right;
+  Render();
+  EXPECT_GT(ink().meanX, 120);
+
+  // The same string is rasterised once however many frames show it; a new one again.
+  OffscreenTarget target(200, 200);
+  target.Draw(world);
+  target.Draw(world);
+  EXPECT_EQ(target.renderer()->stats().textRenders, 1u);
+  t->text = "World";
+  target.Draw(world);
+  EXPECT_EQ(target.renderer()->stats().textRenders, 2u);
+}
+
+TEST_F(UiFixture, HiddenAndDisabledGraphicsAreNotDrawnAndHigherCanvasesAreOnTop) {
+  Image* hidden = AddImage("Hidden", {-50, 0}, {40, 40});
+  hidden->gameObject().SetActive(false);
+  Image* off = AddImage("Off", {50, 0}, {40, 40});
+  off->SetEnabled(false);
+  // A second canvas made first in the scene but sorted above: its green square wins.
+  GameObject* top = world.CreateGameObject("Overlay");
+  top->AddComponent<Canvas>()->referenceResolution = {200, 200};
+  top->AddComponent<RectTransform>()->sizeDelta = {200, 200};
+  canvas->sortingOrder = 0;
+  top->GetComponent<Canvas>()->sortingOrder = 5;
+  GameObject* sq = world.CreateGameObject("Square", &top->transform());
+  sq->transform().localPosition = {0, 50, 0};
+  sq->AddComponent<RectTransform>()->sizeDelta = {40, 40};
+  sq->AddComponent<Image>()->color = Color{0, 1, 0, 1};
+  AddImage("Under", {0, 50}, {40, 40});  // red, on the lower canvas
+  Render();
+  EXPECT_TRUE(Near(AtCanvas(-50, 0), kBluePx));
+  EXPECT_TRUE(Near(AtCanvas(50, 0), kBluePx));
+  EXPECT_TRUE(Near(AtCanvas(0, 50), Rgb{0, 255, 0})) << Str(AtCanvas(0, 50));
+}
+
+TEST_F(UiFixture, CanvasIsLetterboxedWithBarsOnTheLongerSide) {
+  AddImage("Corner", {90, 90}, {20, 20});  // top-right corner of the canvas
+  Render(200, 400);  // scale 1, the canvas spans rows 100..300
+  const RenderOptions defaults;
+  const Rgb bar{static_cast<int>(defaults.bars.r * 255 + 0.5f), static_cast<int>(defaults.bars.g * 255 + 0.5f),
+                static_cast<int>(defaults.bars.b * 255 + 0.5f)};
+  EXPECT_TRUE(Near(At(100, 50), bar)) << Str(At(100, 50));
+  EXPECT_TRUE(Near(At(100, 350), bar));
+  EXPECT_TRUE(Near(At(100, 200), kBluePx));
+  EXPECT_TRUE(Near(At(195, 105), kRedPx)) << "the corner image follows the canvas down";
+  Render(400, 200);  // bars left and right
+  EXPECT_TRUE(Near(At(50, 100), bar));
+  EXPECT_TRUE(Near(At(350, 100), bar));
+  EXPECT_TRUE(Near(At(295, 5), kRedPx));
+}
+
+TEST(RenderToPixels, BadSizesGiveNothing) {
+  World world;
+  EXPECT_TRUE(RenderToPixels(world, 0, 10).empty());
+  EXPECT_TRUE(RenderToPixels(world, 10, -1).empty());
+  EXPECT_TRUE(RenderToPixels(world, 100000, 100000).empty());
+  EXPECT_EQ(RenderToPixels(world, 3, 2).size(), 3u * 2 * 4) << "an empty World draws bars";
+}
+
+}  // namespace
+}  // namespace ys

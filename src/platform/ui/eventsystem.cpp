@@ -21,9 +21,13 @@ template <class T> T* FirstLiveInParents(GameObject* g) {
   return nullptr;
 }
 
+// The screen's size; a World without a Screen service has the default one. (Raycasts run
+// inside the World's service pass, where no service may be added.)
 glm::ivec2 ScreenSize(World& w) {
-  const Screen& s = w.Service<Screen>();
-  return {s.width, s.height};
+  static const Screen kDefault;
+  const Screen* s = w.GetService<Screen>();
+  if (!s) s = &kDefault;
+  return {s->width, s->height};
 }
 
 // Ends the edit of every focused field except `keep`.
@@ -47,7 +51,10 @@ void Click(World& w, Selectable* sel) {
 
 // --- EventSystem ------------------------------------------------------------------
 
-void EventSystem::OnEnable() { WorldOf(*this).Service<UiService>().Register(this); }
+void EventSystem::OnEnable() {
+  WorldOf(*this).Service<Screen>();
+  WorldOf(*this).Service<UiService>().Register(this);
+}
 
 void EventSystem::OnDisable() {
   if (auto* ui = WorldOf(*this).GetService<UiService>()) ui->Unregister(this);

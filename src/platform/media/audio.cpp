@@ -53,6 +53,7 @@ AudioMixer::AudioMixer() : impl_(std::make_unique<Impl>()) {}
 AudioMixer::~AudioMixer() = default;
 
 void AudioMixer::Mix(float* out, int frames, int rate) {
+  impl_->device.store(true);  // whoever pulls samples owns the clock from now on
   if (!out || frames <= 0) return;
   std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
   if (rate <= 0) return;

@@ -3,10 +3,11 @@
 // (or nothing plays, with no audio device). With no enabled AudioListener nothing is heard.
 // Depends on: engine.
 //
-// The voices have one clock. While an audio device is attached (the host calls
-// AttachDevice(true) when it opens one) only Mix advances them, by the frames it fills. With
-// no device attached (tests, the simulator, offscreen mode) the mixer advances them itself
-// by each frame's unscaled time in OnRender (World step 10). Either way a non-looping voice
+// The voices have one clock. While an audio device is attached only Mix advances them, by
+// the frames it fills; the first Mix call attaches one by itself (AttachDevice(false) hands
+// the clock back, e.g. when the device closes). With no device attached (tests, the
+// simulator, offscreen mode) the mixer advances them itself by each frame's unscaled time in
+// OnRender (World step 10). Either way a non-looping voice
 // ends once its clip has played out, and AudioSource::isPlaying turns false.
 //
 // Threads: Mix may be called from the device's own thread. The voice list is guarded by a

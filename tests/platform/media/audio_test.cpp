@@ -116,7 +116,9 @@ TEST_F(AudioTest, DisabledSourcesDoNotPlayAndDisablingStopsThem) {
 }
 
 TEST_F(AudioTest, NoListenerMeansSilenceButTimeStillPasses) {
-  mixer->AttachDevice(true);  // only Mix moves the voices now
+  EXPECT_FALSE(mixer->deviceAttached());
+  Peak(*mixer, 0);  // a device pulling samples: only Mix moves the voices now
+  EXPECT_TRUE(mixer->deviceAttached());
   source->clip = Tone("tone", 0.25f);
   source->Play();
   Step(60);

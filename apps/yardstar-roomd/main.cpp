@@ -1,0 +1,110 @@
+// main.cpp - yardstar-roomd, the room service that online play connects to over WebSocket.
+// Depends on: platform/net/ws_server.h (RoomServer), CLI11. Command line and wiring only.
+#include <cstdio>
+#include <string>
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include "platform/net/ws_server.h"
+
+namespace {
+
+std::string Ms(double seconds) { return fmt::format("{:.2f}ms", seconds * 1000); }
+
+void PrintStats(const ys::ServerStats& s) {
+  std::printf("%s\n", fmt::format("stats: rooms={} players={} connections={} in={:.0f}/s out={:.0f}/s "
+                                  "relay_p50={} relay_p99={} dropped(malformed={} oversized={} rate={} "
+                                  "not_member={} denied={}) closed_for_abuse={}",
+                                  s.rooms, s.players, s.connections, s.messagesInPerSecond,
+                                  s.messagesOutPerSecond, Ms(s.relayP50), Ms(s.relayP99), s.totals.malformed,
+                                  s.totals.oversized, s.totals.rateLimited, s.totals.notMember, s.totals.denied,
+                                  s.totals.closedForAbuse)
+                          .c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ys::ServerOptions opt;
+  auto& lim = opt.service.limits;
+  std::string listen = "127.0.0.1:7350";
+  std::string metrics;
+  double statsEvery = 0;
+
+  CLI::App app{"yardstar-roomd: the Yardstar room service (WebSocket, msgpack; see docs/protocol.md)"};
+  app.add_option("--listen", listen, "host:port to accept clients on (loopback by default)")->capture_default_str();
+  app.add_option("--max-rooms", lim.maxRooms, "rooms open at once")->check(CLI::Range(1, 10000000))->capture_default_str();
+  app.add_option("--max-players", lim.maxPlayersPerRoom, "largest maximum player count a room may ask for")
+      ->check(CLI::Range(1, 1000))
+      ->capture_default_str();
+  app.add_option("--max-frame-bytes", lim.maxFrameBytes, "largest frame a client may send")
+      ->check(CLI::Range(size_t{256}, size_t{16} * 1024 * 1024))
+      ->capture_default_str();
+  app.add_option("--rate", lim.messagesPerSecond, "messages per second per connection, sustained")
+      ->check(CLI::Range(1.0, 1e6))
+      ->capture_default_str();
+  app.add_option("--burst", lim.messageBurst, "messages per connection in a short burst")
+      ->check(CLI::Range(1.0, 1e7))
+      ->capture_default_str();
+  app.add_option("--failed-joins", lim.failedJoinsPerMinute,
+                 "failed joins by name per minute per connection (stops guessing private room names)")
+      ->check(CLI::Range(1, 100000))
+      ->capture_default_str();
+  app.add_option("--strikes", lim.strikesToClose, "bad messages within a minute before a connection is closed")
+      ->check(CLI::Range(1, 100000))
+      ->capture_default_str();
+  app.add_option("--rejoin-window", lim.rejoinWindow, "seconds a dropped player may come back (0: none)")
+      ->check(CLI::Range(0.0, 86400.0))
+      ->capture_default_str();
+  app.add_option("--game-version", opt.service.gameVersion, "the game version served")->capture_default_str();
+  app.add_option("--ping-interval", opt.pingInterval, "seconds of silence before a keep-alive ping")
+      ->check(CLI::Range(0.5, 3600.0))
+      ->capture_default_str();
+  app.add_option("--idle-timeout", opt.idleTimeout, "seconds of silence before a connection is closed")
+      ->check(CLI::Range(1.0, 86400.0))
+      ->capture_default_str();
+  app.add_option("--stats", statsEvery, "print the figures every N seconds")->check(CLI::Range(0.1, 86400.0));
+  app.add_option("--metrics", metrics, "host:port serving the figures over HTTP (Prometheus text format)");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::string what = e.what();
+    for (char& c : what)
+      if (c == '\n') c = ' ';
+    std::fprintf(stderr, "yardstar-roomd: %s (see --help)\n", what.c_str());
+    return 2;
+  }
+  if (lim.messageBurst < lim.messagesPerSecond) lim.messageBurst = lim.messagesPerSecond;
+  if (opt.idleTimeout <= opt.pingInterval) {
+    std::fprintf(stderr, "yardstar-roomd: --idle-timeout must be longer than --ping-interval\n");
+    return 2;
+  }
+
+  ys::RoomServer server(opt);
+  std::string err;
+  if (!server.Listen(listen, &err)) {
+    std::fprintf(stderr, "yardstar-roomd: %s\n", err.c_str());
+    return 1;
+  }
+  if (!metrics.empty() && !server.ListenMetrics(metrics, &err)) {
+    std::fprintf(stderr, "yardstar-roomd: metrics: %s\n", err.c_str());
+    return 1;
+  }
+  if (statsEvery > 0) server.SetStatsCallback(statsEvery, PrintStats);
+  server.StopOnSignals();
+  const std::string bound = listen.substr(0, listen.rfind(':') + 1) + std::to_string(server.port());
+  std::printf("yardstar-roomd: listening on %s (game version %s)%s\n", bound.c_str(),
+              opt.service.gameVersion.c_str(),
+              metrics.empty() ? "" : fmt::format(", metrics on http://{}/metrics", metrics).c_str());
+  std::fflush(stdout);
+  server.Run();
+  std::printf("yardstar-roomd: stopped\n");
+  return 0;
+}

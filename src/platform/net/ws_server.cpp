@@ -1,0 +1,550 @@
+// ws_server.cpp - RoomServer: Boost.Beast WebSocket sessions around one RoomService, all on
+// one io_context thread. See ws_server.h for what it promises.
+#include "platform/net/ws_server.h"
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <fmt/format.h>
+
+#include "platform/net/wire.h"
+
+namespace ys {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using boost::system::error_code;
+
+bool ParseHostPort(const std::string& s, std::string& host, int& port) {
+  size_t colon = s.rfind(':');
+  if (colon == std::string::npos || colon + 1 >= s.size()) return false;
+  host = s.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  std::string p = s.substr(colon + 1);
+  if (host.empty() || p.size() > 5) return false;
+  for (char c : p)
+    if (c < '0' || c > '9') return false;
+  port = std::stoi(p);
+  if (port > 65535) return false;
+  error_code ec;
+  asio::ip::make_address(host, ec);
+  return !ec;
+}
+
+namespace {
+constexpr double kTick = 0.25;          // keep-alive and housekeeping step, seconds
+constexpr double kCloseGrace = 5;       // seconds a closing handshake may take
+constexpr size_t kKeepCapacity = 16 * 1024;  // buffers above this are given back when idle
+constexpr size_t kMaxBacklog = 8 * 1024 * 1024;  // bytes queued for one client before it is cut off
+}  // namespace
+
+struct Session : std::enable_shared_from_this<Session> {
+  Session(RoomServer::Impl& s, tcp::socket sock, room::ConnId i) : srv(s), ws(std::move(sock)), id(i) {}
+  RoomServer::Impl& srv;
+  websocket::stream<tcp::socket, false> ws;  // no per-message compression: small and fast
+  beast::flat_buffer rbuf;
+  std::string out, writing;
+  std::vector<double> outOrigins, writingOrigins;
+  room::ConnId id;
+  double opened = 0, lastHeard = 0, closingSince = 0;
+  bool open = false, writeBusy = false, flushPosted = false, closing = false;
+  bool forgotten = false, pinging = false, dead = false;
+  std::string closeReason;
+};
+
+struct RoomServer::Impl : room::ServiceHost {
+  explicit Impl(ServerOptions o)
+      : opt(std::move(o)), service(opt.service, *this), acceptor(ioc), metricsAcceptor(ioc), tick(ioc),
+        statsTimer(ioc), stopTimer(ioc), start(std::chrono::steady_clock::now()) {}
+
+  double Now() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
+
+  // --- the service's host -----------------------------------------------------------
+  void Send(room::ConnId to, const room::ServerMessage& m) override {
+    auto it = sessions.find(to);
+    if (it == sessions.end()) return;
+    Session& s = *it->second;
+    net::EncodeServer(m, s.out);
+    s.outOrigins.push_back(origin);
+    Queued(it->second);
+  }
+  void SendMany(const std::vector<room::ConnId>& to, const room::ServerMessage& m) override {
+    scratch.clear();
+    net::EncodeServer(m, scratch);  // encoded once, copied to each receiver
+    for (room::ConnId c : to) {
+      auto it = sessions.find(c);
+      if (it == sessions.end()) continue;
+      it->second->out.append(scratch);
+      it->second->outOrigins.push_back(origin);
+      Queued(it->second);
+    }
+  }
+  void Close(room::ConnId c, std::string_view reason) override {
+    auto it = sessions.find(c);
+    if (it == sessions.end()) return;
+    Session& s = *it->second;
+    s.forgotten = true;
+    if (!s.closing) {
+      s.closing = true;
+      s.closingSince = Now();
+      s.closeReason = std::string(reason.substr(0, 120));
+    }
+    ScheduleFlush(it->second);
+  }
+
+  // A client that stops reading must not make the server hold its traffic forever.
+  void Queued(const std::shared_ptr<Session>& s) {
+    if (s->out.size() > kMaxBacklog) {
+      ++slowClosed;
+      asio::post(ioc, [this, s] { Kill(s); });
+      s->closing = true;
+      s->closingSince = Now();
+      return;
+    }
+    ScheduleFlush(s);
+  }
+
+  // --- sessions ---------------------------------------------------------------------
+  void Accept() {
+    acceptor.async_accept([this](error_code ec, tcp::socket sock) {
+      if (stopping) return;
+      if (!ec) Open(std::move(sock));
+      if (acceptor.is_open()) Accept();
+    });
+  }
+
+  void Open(tcp::socket sock) {
+    error_code ec;
+    sock.set_option(tcp::no_delay(true), ec);
+    auto s = std::make_shared<Session>(*this, std::move(sock), nextId++);
+    s->opened = s->lastHeard = Now();
+    sessions[s->id] = s;
+    // Frames a little over the limit are read and dropped; far over it the socket goes.
+    s->ws.read_message_max(opt.service.limits.maxFrameBytes * 4);
+    s->ws.auto_fragment(false);
+    s->ws.control_callback([w = std::weak_ptr<Session>(s)](websocket::frame_type, beast::string_view) {
+      if (auto p = w.lock()) p->lastHeard = p->srv.Now();
+    });
+    s->ws.async_accept([this, s](error_code e) {
+      if (e || s->dead) return Gone(s);
+      s->ws.binary(true);
+      s->open = true;
+      s->lastHeard = Now();
+      service.OnConnect(s->id, Now());
+      Read(s);
+    });
+  }
+
+  void Read(const std::shared_ptr<Session>& s) {
+    s->ws.async_read(s->rbuf, [this, s](error_code ec, size_t n) {
+      if (ec) return Gone(s);
+      const double now = Now();
+      s->lastHeard = now;
+      origin = now;
+      ++framesIn;
+      auto data = s->rbuf.data();
+      if (!s->ws.got_binary()) {
+        service.OnBadInput(s->id, room::BadInput::Malformed, now);
+      } else if (n > opt.service.limits.maxFrameBytes) {
+        service.OnBadInput(s->id, room::BadInput::Oversized, now);
+      } else {
+        msgs.clear();
+        if (!net::DecodeClientFrame(static_cast<const char*>(data.data()), data.size(), msgs)) {
+          service.OnBadInput(s->id, room::BadInput::Malformed, now);
+        } else {
+          for (auto& m : msgs) {
+            if (s->forgotten) break;
+            service.OnMessage(s->id, std::move(m), now);
+          }
+        }
+      }
+      s->rbuf.consume(s->rbuf.size());
+      if (s->rbuf.capacity() > kKeepCapacity) s->rbuf.shrink_to_fit();
+      if (!s->forgotten && !s->dead) Read(s);
+    });
+  }
+
+  void ScheduleFlush(const std::shared_ptr<Session>& s) {
+    if (s->flushPosted || s->dead) return;
+    s->flushPosted = true;
+    // Runs after the handlers already queued in this turn of the loop: one write for all.
+    asio::post(ioc, [this, s] {
+      s->flushPosted = false;
+      Flush(s);
+    });
+  }
+
+  void Flush(const std::shared_ptr<Session>& s) {
+    if (s->writeBusy || s->dead) return;
+    if (!s->open) {
+      if (s->closing) Kill(s);
+      return;
+    }
+    if (s->out.empty()) {
+      if (s->closing) BeginClose(s);
+      return;
+    }
+    s->writing.swap(s->out);
+    s->writingOrigins.swap(s->outOrigins);
+    s->writeBusy = true;
+    s->ws.async_write(asio::buffer(s->writing), [this, s](error_code ec, size_t) {
+      s->writeBusy = false;
+      ++framesOut;
+      const double now = Now();
+      for (double o : s->writingOrigins) period.Add(now - o);
+      s->writingOrigins.clear();
+      s->writing.clear();
+      if (s->writing.capacity() > kKeepCapacity) s->writing.shrink_to_fit();
+      if (ec) return Gone(s);
+      Flush(s);
+    });
+  }
+
+  void BeginClose(const std::shared_ptr<Session>& s) {
+    if (s->dead || s->pinging) return;  // the ping's completion closes instead
+    websocket::close_reason why(websocket::close_code::normal, s->closeReason);
+    s->ws.async_close(why, [this, s](error_code) { Kill(s); });
+  }
+
+  // Drops the socket at once; the service hears of it unless it closed the session itself.
+  void Kill(const std::shared_ptr<Session>& s) {
+    error_code ec;
+    s->ws.next_layer().close(ec);
+    Gone(s);
+  }
+
+  void Gone(const std::shared_ptr<Session>& s) {
+    if (s->dead) return;
+    s->dead = true;
+    error_code ec;
+    s->ws.next_layer().close(ec);
+    if (s->open && !s->forgotten) {
+      s->forgotten = true;
+      service.OnDisconnect(s->id, Now());
+    }
+    sessions.erase(s->id);
+    if (stopping && sessions.empty()) Finish();
+  }
+
+  // --- housekeeping -----------------------------------------------------------------
+  void StartTick() {
+    tick.expires_after(std::chrono::milliseconds(static_cast<int>(kTick * 1000)));
+    tick.async_wait([this](error_code ec) {
+      if (ec || finished) return;
+      OnTick();
+      StartTick();
+    });
+  }
+
+  void OnTick() {
+    const double now = Now();
+    origin = now;
+    service.Tick(now);
+    ++tickCount;
+    const uint64_t slots = std::max<uint64_t>(1, static_cast<uint64_t>(opt.pingInterval / kTick));
+    std::vector<std::shared_ptr<Session>> kill, ping;
+    for (auto& [id, s] : sessions) {
+      if (!s->open) {
+        if (now - s->opened > opt.handshakeTimeout) kill.push_back(s);
+        continue;
+      }
+      if (s->closing) {
+        if (now - s->closingSince > kCloseGrace) kill.push_back(s);
+        continue;
+      }
+      // Each connection is looked at in its own slot, so pings are spread over the interval.
+      if (id % slots != tickCount % slots) continue;
+      const double silent = now - s->lastHeard;
+      if (silent > opt.idleTimeout) kill.push_back(s);
+      else if (silent > opt.pingInterval && !s->pinging) ping.push_back(s);
+    }
+    for (auto& s : kill) Kill(s);
+    for (auto& s : ping) {
+      s->pinging = true;
+      s->ws.async_ping({}, [this, s](error_code ec) {
+        s->pinging = false;
+        if (ec) return Gone(s);
+        if (s->closing && !s->writeBusy && s->out.empty()) BeginClose(s);
+      });
+    }
+  }
+
+  void StartStats() {
+    statsTimer.expires_after(std::chrono::milliseconds(static_cast<int>(statsEvery * 1000)));
+    statsTimer.async_wait([this](error_code ec) {
+      if (ec || finished) return;
+      TakeStats();
+      StartStats();
+    });
+  }
+
+  void TakeStats() {
+    const double now = Now();
+    ServerStats st;
+    st.period = now - periodStart;
+    st.rooms = service.roomCount();
+    st.players = service.playerCount();
+    st.connections = sessions.size();
+    const auto& c = service.counters();
+    if (st.period > 0) {
+      st.messagesInPerSecond = static_cast<double>(c.messagesIn - lastIn) / st.period;
+      st.messagesOutPerSecond = static_cast<double>(c.messagesOut - lastOut) / st.period;
+    }
+    st.relayP50 = period.Quantile(0.5);
+    st.relayP99 = period.Quantile(0.99);
+    st.relayP999 = period.Quantile(0.999);
+    st.totals = c;
+    st.framesIn = framesIn;
+    st.framesOut = framesOut;
+    lastIn = c.messagesIn;
+    lastOut = c.messagesOut;
+    period.Reset();
+    periodStart = now;
+    {
+      std::lock_guard<std::mutex> lock(statsMutex);
+      last = st;
+    }
+    if (statsFn) statsFn(st);
+  }
+
+  // --- metrics ----------------------------------------------------------------------
+  std::string MetricsText() const {
+    ServerStats st;
+    {
+      std::lock_guard<std::mutex> lock(statsMutex);
+      st = last;
+    }
+    std::string o;
+    auto gauge = [&](const char* name, const char* help, double v) {
+      o += fmt::format("# HELP {0} {1}\n# TYPE {0} gauge\n{0} {2}\n", name, help, v);
+    };
+    auto counter = [&](const char* name, const char* help, uint64_t v) {
+      o += fmt::format("# HELP {0} {1}\n# TYPE {0} counter\n{0} {2}\n", name, help, v);
+    };
+    gauge("yardstar_rooms", "Rooms open now.", static_cast<double>(service.roomCount()));
+    gauge("yardstar_players", "Room members now, inactive ones included.", static_cast<double>(service.playerCount()));
+    gauge("yardstar_connections", "Open connections.", static_cast<double>(sessions.size()));
+    gauge("yardstar_messages_in_per_second", "Messages received per second over the last period.",
+          st.messagesInPerSecond);
+    gauge("yardstar_messages_out_per_second", "Messages sent per second (one per receiver) over the last period.",
+          st.messagesOutPerSecond);
+    o += "# HELP yardstar_relay_latency_seconds Time from a message's arrival to its relays being written, last period.\n"
+         "# TYPE yardstar_relay_latency_seconds summary\n";
+    o += fmt::format("yardstar_relay_latency_seconds{{quantile=\"0.5\"}} {}\n", st.relayP50);
+    o += fmt::format("yardstar_relay_latency_seconds{{quantile=\"0.99\"}} {}\n", st.relayP99);
+    o += fmt::format("yardstar_relay_latency_seconds{{quantile=\"0.999\"}} {}\n", st.relayP999);
+    const auto& c = service.counters();
+    counter("yardstar_messages_in_total", "Messages received.", c.messagesIn);
+    counter("yardstar_messages_out_total", "Messages sent, one per receiver.", c.messagesOut);
+    counter("yardstar_connections_total", "Connections accepted.", c.connections);
+    o += "# HELP yardstar_dropped_total Messages or frames dropped, by reason.\n# TYPE yardstar_dropped_total counter\n";
+    o += fmt::format("yardstar_dropped_total{{reason=\"malformed\"}} {}\n", c.malformed);
+    o += fmt::format("yardstar_dropped_total{{reason=\"oversized\"}} {}\n", c.oversized);
+    o += fmt::format("yardstar_dropped_total{{reason=\"rate\"}} {}\n", c.rateLimited);
+    o += fmt::format("yardstar_dropped_total{{reason=\"not_member\"}} {}\n", c.notMember);
+    o += fmt::format("yardstar_dropped_total{{reason=\"denied\"}} {}\n", c.denied);
+    counter("yardstar_closed_for_abuse_total", "Connections closed after repeated bad messages.", c.closedForAbuse);
+    return o;
+  }
+
+  void AcceptMetrics() {
+    metricsAcceptor.async_accept([this](error_code ec, tcp::socket sock) {
+      if (stopping) return;
+      if (!ec) ServeMetrics(std::make_shared<tcp::socket>(std::move(sock)));
+      if (metricsAcceptor.is_open()) AcceptMetrics();
+    });
+  }
+
+  void ServeMetrics(std::shared_ptr<tcp::socket> sock) {
+    struct HttpConn {
+      beast::flat_buffer buf;
+      http::request_parser<http::empty_body> parser;
+      http::response<http::string_body> res;
+      std::unique_ptr<asio::steady_timer> deadline;
+    };
+    auto c = std::make_shared<HttpConn>();
+    c->parser.header_limit(8 * 1024);
+    c->deadline = std::make_unique<asio::steady_timer>(ioc, std::chrono::seconds(5));
+    c->deadline->async_wait([sock](error_code ec) {
+      if (!ec) sock->close(ec);  // a client that never finishes its request
+    });
+    http::async_read(*sock, c->buf, c->parser, [this, sock, c](error_code ec, size_t) {
+      if (ec) {
+        c->deadline->cancel();
+        return;
+      }
+      const auto& req = c->parser.get();
+      c->res.version(req.version());
+      c->res.keep_alive(false);
+      if (req.method() == http::verb::get && (req.target() == "/metrics" || req.target() == "/")) {
+        c->res.result(http::status::ok);
+        c->res.set(http::field::content_type, "text/plain; version=0.0.4");
+        c->res.body() = MetricsText();
+      } else {
+        c->res.result(http::status::not_found);
+        c->res.set(http::field::content_type, "text/plain");
+        c->res.body() = "not found\n";
+      }
+      c->res.prepare_payload();
+      http::async_write(*sock, c->res, [sock, c](error_code e, size_t) {
+        sock->shutdown(tcp::socket::shutdown_both, e);
+        sock->close(e);
+        c->deadline->cancel();
+      });
+    });
+  }
+
+  // --- shutdown ---------------------------------------------------------------------
+  void DoStop(const std::string& reason) {
+    if (stopping) return;
+    stopping = true;
+    error_code ec;
+    acceptor.close(ec);
+    metricsAcceptor.close(ec);
+    if (signals) signals->cancel(ec);
+    origin = Now();
+    service.Shutdown(reason);  // every client is told, then each session closes
+    std::vector<std::shared_ptr<Session>> unopened;
+    for (auto& [_, s] : sessions)
+      if (!s->open) unopened.push_back(s);
+    for (auto& s : unopened) Kill(s);
+    if (sessions.empty()) return Finish();
+    stopTimer.expires_after(std::chrono::seconds(3));
+    stopTimer.async_wait([this](error_code e) {
+      if (e) return;
+      std::vector<std::shared_ptr<Session>> all;
+      for (auto& [_, s] : sessions) all.push_back(s);
+      for (auto& s : all) Kill(s);
+      Finish();
+    });
+  }
+
+  void Finish() {
+    if (finished) return;
+    finished = true;
+    error_code ec;
+    tick.cancel();
+    statsTimer.cancel();
+    stopTimer.cancel();
+    ioc.stop();
+  }
+
+  asio::io_context ioc{1};
+  ServerOptions opt;
+  room::RoomService service;
+  tcp::acceptor acceptor, metricsAcceptor;
+  asio::steady_timer tick, statsTimer, stopTimer;
+  std::optional<asio::signal_set> signals;
+  std::unordered_map<room::ConnId, std::shared_ptr<Session>> sessions;
+  room::ConnId nextId = 1;
+  std::chrono::steady_clock::time_point start;
+  double origin = 0;  // arrival time of the input being handled
+  std::string scratch;
+  std::vector<room::ClientMessage> msgs;
+  uint64_t tickCount = 0, framesIn = 0, framesOut = 0, slowClosed = 0;
+  room::LatencyHistogram period;
+  double periodStart = 0;
+  uint64_t lastIn = 0, lastOut = 0;
+  double statsEvery = 10;
+  std::function<void(const ServerStats&)> statsFn;
+  mutable std::mutex statsMutex;
+  ServerStats last;
+  bool stopping = false, finished = false, statsStarted = false;
+};
+
+RoomServer::RoomServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+RoomServer::~RoomServer() {
+  // Sessions hold the io_context's handlers; let them go before the Impl.
+  impl_->sessions.clear();
+}
+
+static bool Bind(tcp::acceptor& a, const std::string& hostPort, std::string* err) {
+  std::string host;
+  int port = 0;
+  if (!ParseHostPort(hostPort, host, port)) {
+    if (err) *err = "bad address \"" + hostPort + "\" (expected host:port, for example 127.0.0.1:7350)";
+    return false;
+  }
+  error_code ec;
+  tcp::endpoint ep(asio::ip::make_address(host, ec), static_cast<unsigned short>(port));
+  a.open(ep.protocol(), ec);
+  if (!ec) a.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) a.bind(ep, ec);
+  if (!ec) a.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    if (err) *err = "cannot listen on " + hostPort + ": " + ec.message();
+    error_code ignored;
+    a.close(ignored);
+    return false;
+  }
+  return true;
+}
+
+bool RoomServer::Listen(const std::string& hostPort, std::string* err) {
+  if (!Bind(impl_->acceptor, hostPort, err)) return false;
+  impl_->Accept();
+  return true;
+}
+
+int RoomServer::port() const {
+  error_code ec;
+  auto ep = impl_->acceptor.local_endpoint(ec);
+  return ec ? 0 : ep.port();
+}
+
+bool RoomServer::ListenMetrics(const std::string& hostPort, std::string* err) {
+  if (!Bind(impl_->metricsAcceptor, hostPort, err)) return false;
+  impl_->AcceptMetrics();
+  return true;
+}
+
+int RoomServer::metricsPort() const {
+  error_code ec;
+  auto ep = impl_->metricsAcceptor.local_endpoint(ec);
+  return ec ? 0 : ep.port();
+}
+
+void RoomServer::SetStatsCallback(double seconds, std::function<void(const ServerStats&)> fn) {
+  impl_->statsEvery = seconds > 0 ? seconds : 10;
+  impl_->statsFn = std::move(fn);
+}
+
+void RoomServer::StopOnSignals() {
+  impl_->signals.emplace(impl_->ioc, SIGINT, SIGTERM);
+  impl_->signals->async_wait([this](error_code ec, int sig) {
+    if (ec) return;
+    impl_->DoStop(sig == SIGINT ? "the server is shutting down (interrupted)" : "the server is shutting down");
+  });
+}
+
+void RoomServer::Run() {
+  impl_->StartTick();
+  impl_->periodStart = impl_->Now();
+  impl_->StartStats();
+  impl_->ioc.run();
+}
+
+void RoomServer::Stop(const std::string& reason) {
+  asio::post(impl_->ioc, [this, reason] { impl_->DoStop(reason); });
+}
+
+ServerStats RoomServer::LastStats() const {
+  std::lock_guard<std::mutex> lock(impl_->statsMutex);
+  return impl_->last;
+}
+
+}  // namespace ys

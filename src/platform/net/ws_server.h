@@ -1,0 +1,79 @@
+// ws_server.h - the room service over WebSocket: one event-loop thread, binary frames of
+// msgpack messages, limits enforced, keep-alive pings spread over time, Prometheus-style
+// metrics over HTTP, and a clean shutdown that tells every client.
+// Depends on: roomservice/room_service.h (Boost stays inside ws_server.cpp).
+//
+// What the server does with each connection:
+// - every frame is checked: over the size limit or undecodable, it is dropped and counted
+//   (frames over four times the limit close the connection at once);
+// - messages over the rate limit are dropped and counted; repeated abuse closes;
+// - what is sent to one connection during one turn of the loop leaves in one write;
+// - a connection that says nothing is pinged once per ping interval, at a moment spread
+//   over that interval by its id, and closed when it stays silent past the idle timeout.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "roomservice/room_service.h"
+
+namespace ys {
+
+struct ServerOptions {
+  room::ServiceOptions service;
+  double pingInterval = 15;     // seconds of silence before a ping
+  double idleTimeout = 45;      // seconds of silence before the connection is closed
+  double handshakeTimeout = 10; // seconds to complete the WebSocket handshake
+};
+
+// One period's figures (see RoomServer::SetStatsCallback).
+struct ServerStats {
+  double period = 0;         // seconds covered by the rates and percentiles
+  size_t rooms = 0;
+  size_t players = 0;        // room members, inactive included
+  size_t connections = 0;
+  double messagesInPerSecond = 0;
+  double messagesOutPerSecond = 0;
+  double relayP50 = 0, relayP99 = 0, relayP999 = 0;  // seconds from arrival to written
+  room::ServiceCounters totals;
+  uint64_t framesIn = 0, framesOut = 0;  // totals
+};
+
+class RoomServer {
+ public:
+  explicit RoomServer(ServerOptions options = {});
+  ~RoomServer();
+  RoomServer(const RoomServer&) = delete;
+  RoomServer& operator=(const RoomServer&) = delete;
+
+  // Listens on "host:port" (port 0: any free port). False with `err` set on failure.
+  bool Listen(const std::string& hostPort, std::string* err = nullptr);
+  // The port actually listened on (after Listen).
+  [[nodiscard]] int port() const;
+  // Serves the figures in the Prometheus text format at http://host:port/metrics.
+  bool ListenMetrics(const std::string& hostPort, std::string* err = nullptr);
+  [[nodiscard]] int metricsPort() const;
+  // Calls `fn` every `seconds` with that period's figures (on the loop thread).
+  void SetStatsCallback(double seconds, std::function<void(const ServerStats&)> fn);
+  // Stops on SIGINT or SIGTERM (clients are told, rooms closed).
+  void StopOnSignals();
+
+  // Runs the event loop on the calling thread until Stop() has finished.
+  void Run();
+  // Thread-safe: tells every client `reason`, closes every connection and ends Run().
+  void Stop(const std::string& reason = "the server is shutting down");
+
+  // The latest period's figures (thread-safe copy).
+  [[nodiscard]] ServerStats LastStats() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Parses "host:port"; false when malformed.
+bool ParseHostPort(const std::string& s, std::string& host, int& port);
+
+}  // namespace ys

@@ -110,6 +110,8 @@ class DiceRoll : public Behaviour {
   // The portrait ring is looked up by the seat's name; the lookup is cached per name.
   std::string ringSeatName_;
   Ref<Image> ringCache_;
+  Ref<GameObject> labelObj_;   // the current seat's name label, cached per seat
+  Ref<Text> labelText_;
   char timerBuf_[32] = {};
 };
 

@@ -6,8 +6,9 @@
 // DiceRollMultiplayer, MenuCorvan (online seams).
 //
 // Scene conventions it relies on: the seat list's children 0..3 are seats followed by one
-// more child; seat child 2 is the name label, 5 the colour marker, 6 the portrait; seat 0 has
-// a child "Die" (die image + button); a board's child 0 is its picture area and its children
+// more child; seat child 0 is the rolling-die animation, 1 free, 2 the name label, 5 the
+// colour marker, 6 the portrait; seat 0 has a child "Die" (die image + button) placed after
+// child 6, since the die moves from seat to seat as the last child; a board's child 0 is its picture area and its children
 // "Red", "Green", "Yellow", "Blue" are the colour groups of four tokens. The main camera is
 // the object tagged "MainCamera" (DiceRoll, DiceRollMultiplayer, AudioListener).
 #pragma once

@@ -67,6 +67,9 @@ class cookie : public Behaviour {
  private:
   void Arrive();
   void WalkBack();
+  // Puts a captured token on its yard slot and settles its seat's counters and record.
+  void FinishWalkBack();
+  bool walkBackStarted_ = false;  // this token has begun walking back its Touchcookie
   [[nodiscard]] Player* Seat() const;
   void SetCollider(bool on);
 };

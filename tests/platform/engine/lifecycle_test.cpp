@@ -50,8 +50,8 @@ class Counter : public Behaviour {
 }  // namespace
 
 TEST(Lifecycle, HooksRunInTheFrameOrder) {
+  std::vector<std::string> log;  // outlives the World, whose teardown still runs hooks
   World w;
-  std::vector<std::string> log;
   GameObject* a = w.CreateGameObject("a");
   auto* r = a->AddComponent<Recorder>(&log);
   EXPECT_EQ(log, (std::vector<std::string>{"a:Awake@0", "a:OnEnable@0"}));
@@ -66,8 +66,8 @@ TEST(Lifecycle, HooksRunInTheFrameOrder) {
 }
 
 TEST(Lifecycle, DisableDeactivateAndDestroy) {
+  std::vector<std::string> log;  // outlives the World, whose teardown still runs hooks
   World w;
-  std::vector<std::string> log;
   GameObject* parent = w.CreateGameObject("p");
   GameObject* child = w.CreateGameObject("c", &parent->transform());
   auto* r = child->AddComponent<Recorder>(&log);
@@ -102,8 +102,8 @@ TEST(Lifecycle, DisableDeactivateAndDestroy) {
 }
 
 TEST(Lifecycle, ObjectCreatedInactiveAwakesWhenShown) {
+  std::vector<std::string> log;  // outlives the World, whose teardown still runs hooks
   World w;
-  std::vector<std::string> log;
   GameObject* g = w.CreateGameObject("g");
   g->SetActive(false);
   g->AddComponent<Recorder>(&log);

@@ -1,6 +1,7 @@
 // DiceRoll.cpp - the single-device die and turn cycle.
 // Depends on: engine, ui, media (Animator), input; GameManager, Player, cookie; SoundControl.
 #include "board/DiceRoll.h"
+#include "board/DiceScript.h"
 
 #include <charconv>
 #include <fmt/format.h>
@@ -313,6 +314,10 @@ void DiceRoll::EndThrow() {
   if (isfromButton) {
     Invoke("Cancelvalue", 1);
   } else {
+    // A scripted run (the headless runner's --dice) fixes the face; with no script installed
+    // the random face stands and the game is unchanged.
+    if (auto* script = world().GetService<DiceScript>())
+      if (auto face = script->Next()) currrentDie = *face - 1;
     number = currrentDie + 1;
   }
   if (IsComputerMode()) {

@@ -1,0 +1,26 @@
+// DailyRewardUI.cpp - filling and colouring one day tile.
+// Depends on: DailyRewardUI.h, ui (Text, Image).
+#include "coins/DailyRewardUI.h"
+
+#include <fmt/format.h>
+
+#include "platform/ui/graphic.h"
+
+namespace ys {
+
+void DailyRewardUI::Initialize() {
+  if (Text* t = textDay.get()) t->text = fmt::format("Day {}", day);
+  if (Text* t = textReward.get()) {
+    if (reward.reward > 0) t->text = showRewardName ? fmt::format("{} {}", reward.reward, reward.unit) : std::to_string(reward.reward);
+    else t->text = reward.unit;
+  }
+  if (Image* i = imageReward.get()) i->sprite = reward.sprite;
+}
+
+void DailyRewardUI::Refresh() {
+  Image* bg = imageRewardBackground.get();
+  if (!bg) return;
+  bg->color = state == DailyRewardState::UNCLAIMED_UNAVAILABLE ? colorUnclaimed : colorClaim;
+}
+
+}  // namespace ys

@@ -1,0 +1,61 @@
+// WheelControl.h - the daily spin wheel: one free spin per 24 hours, a prize drawn from nine
+// of the ten painted slots, the wheel's deceleration stepped by its animation's events and
+// the prize settled once when the wheel comes to rest.
+// Depends on: engine, ui (Text, Button), media (Animator), prefs, app (Clock), coins/Wallet.
+//
+// Animation parameters: "WinNumber" (int, 10 while no result is known, then the slot
+// 0..9 to stop on), triggers "IsOver" then "IsStart" at each spin, and the playback speed
+// (10.5 at rest). The animation calls AdjustSpeed once per deceleration step and ResetAll
+// when the wheel is at rest.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "platform/app/clock.h"
+#include "platform/engine/engine.h"
+
+namespace ys {
+
+class Animator;
+class Button;
+class GameManager;
+class Text;
+
+class WheelControl : public Behaviour {
+ public:
+  WheelControl();
+
+  // Scene data and state, in declaration order.
+  Ref<Animator> animator;
+  float wheelRotationCount = 21;
+  bool isTriggerSet = false;
+  int32_t WinNo = 0;
+  std::array<int32_t, 10> chipsvalues{};
+  Ref<GameManager> Gamemanagerobjef;
+  Ref<Text> cointxt;
+  Ref<Button> spinbtn;
+  DateTime currentDate;
+  DateTime oldDate;
+
+  // The spin button: settles anything pending, stamps the time, draws the prize and spins.
+  void StartGame();
+  // One deceleration step (an animation event).
+  void AdjustSpeed();
+  // Settles a pending prize and returns the wheel to rest (start-up, spin, animation event).
+  void ResetAll();
+  // Enables the spin button exactly when 24 hours or more lie between now and the stamp.
+  void CheckTime();
+
+  void Start() override;
+
+  static constexpr const char* kStampKey = "sysString";
+  static constexpr float kRestSpeed = 10.5f;
+  static constexpr float kRestCount = 21;
+  static constexpr float kStep = 0.6666667f;
+
+ private:
+  void SetSpeed(float s);
+  void StoreStamp();
+};
+
+}  // namespace ys

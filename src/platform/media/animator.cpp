@@ -41,6 +41,8 @@ void Animator::Start() {
 }
 
 void Animator::Update() {
+  // A controller given after Start begins in its default state.
+  if (state_.empty() && controller && !controller->defaultState.empty()) Play(controller->defaultState);
   const float s = std::isfinite(speed) ? std::max(0.0f, speed) : 0.0f;
   Advance(WorldOf(*this).time().deltaTime * s);
 }

@@ -13,6 +13,7 @@
 // time has been reached is taken: the triggers it tests are consumed and the target state
 // starts from 0. One transition per Update; an any-state transition never re-enters the
 // state it is already in. An event that changes the state (Play) ends that frame's events.
+// Deactivating the object keeps the state, the clip time and the parameters.
 #pragma once
 #include <map>
 #include <memory>

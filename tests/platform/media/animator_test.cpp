@@ -251,7 +251,7 @@ TEST_F(AnimatorTest, SpriteFramesAndTransformTracks) {
   EXPECT_EQ(img->sprite, f0);
 }
 
-TEST(AnimatorNoController, DoesNothing) {
+TEST(AnimatorNoController, DoesNothingUntilItGetsOne) {
   World w;
   w.log().SetSink({});
   auto* a = w.CreateGameObject("a")->AddComponent<Animator>();
@@ -261,6 +261,13 @@ TEST(AnimatorNoController, DoesNothing) {
   a->Advance(1);
   EXPECT_EQ(a->currentState(), "");
   EXPECT_EQ(a->normalizedTime(), 0.0f);
+  // A controller given after Start begins in its default state at the next frame.
+  auto ctl = std::make_shared<AnimatorController>();
+  ctl->states["idle"] = AnimationClip{"idle", 1.0f, true, {}, {}, {}, {}, {}, {}};
+  ctl->defaultState = "idle";
+  a->controller = ctl;
+  w.Step(kDt);
+  EXPECT_EQ(a->currentState(), "idle");
 }
 
 }  // namespace

@@ -60,7 +60,10 @@ TEST_P(PointerKinds, DisabledEventSystemClicksNothing) {
   EXPECT_EQ(clicks.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pointers, PointerKinds, ::testing::Values(Pointer::Mouse, Pointer::Touch));
+INSTANTIATE_TEST_SUITE_P(Pointers, PointerKinds, ::testing::Values(Pointer::Mouse, Pointer::Touch),
+                         [](const ::testing::TestParamInfo<Pointer>& i) {
+                           return i.param == Pointer::Mouse ? "Mouse" : "Touch";
+                         });
 
 TEST_F(EventSystemTest, PressDisabledMidwayLosesTheClick) {
   MakeButton("ok", {0, 0});

@@ -210,9 +210,13 @@ void UiService::OnPreUpdate(World& w) {
     if (in->GetMouseButton(0) || in->GetMouseButtonUp(0)) Move(w, -1, m, threshold);
     if (in->GetMouseButtonUp(0)) Release(w, -1, m);
   }
-  if (InputField* f = FocusedInputField(w)) {
-    if (in->GetKeyDown(Key::Backspace)) f->Backspace();
-    if (in->GetKeyDown(Key::Return)) f->EndEdit();
+  // Editing keys go to the focused field (looked up only when one went down: it walks the scene).
+  const bool back = in->GetKeyDown(Key::Backspace), enter = in->GetKeyDown(Key::Return);
+  if (back || enter) {
+    if (InputField* f = FocusedInputField(w)) {
+      if (back) f->Backspace();
+      if (enter) f->EndEdit();
+    }
   }
 }
 

@@ -5,9 +5,13 @@
 // - Colliders keep a slot in a table; every registration gets a fresh, increasing id, and
 //   pairs are ordered by (lower id, higher id). Enter and exit callbacks therefore come in
 //   registration order, the same on every run and on every device.
-// - The broadphase keeps one proxy per collider sorted by its left edge. Boards barely
-//   move between steps, so an insertion sort restores the order in about linear time and
-//   the sweep only compares boxes whose x ranges meet.
+// - Most of a board stands still. Each step a collider's placement (its own local values,
+//   its parent's world pose, size, offset, trigger flag) is compared with the last step's;
+//   only colliders whose placement changed get new bounds and look for partners. Pairs of
+//   two colliders that both stood still are kept as they were.
+// - The broadphase keeps one proxy per collider sorted by its left edge (an insertion sort
+//   restores the order in about linear time). A moved collider's partners lie between
+//   "left edge minus the widest box" and its own right edge, found by binary search.
 // - Callbacks can disable, destroy or create colliders. Every callback list is built first,
 //   holding handles, and the tables are never touched while game code runs.
 // - A collider that leaves the world (disabled, deactivated, destroyed) takes its pairs
@@ -25,16 +29,29 @@ namespace ys {
 
 namespace {
 
+// What a box's bounds are made of; equal placements give equal bounds. Compared with ==,
+// so a NaN placement counts as moved every step (and overlaps nothing).
+struct Placement {
+  physics2d::Pose local;   // the collider object's local values
+  physics2d::Pose parent;  // its parent's world pose (identity at the root)
+  glm::vec2 size{0.0f}, offset{0.0f};
+  const Transform* parentTransform = nullptr;
+};
+
 struct Entry {
   Collider2D* collider = nullptr;
   BoxCollider2D* box = nullptr;  // set when the collider is a box: its bounds use the parent cache
+  const Transform* transform = nullptr;
   uint64_t id = 0;               // 0: free slot
+  Placement placement;
+  bool placed = false;           // `placement` and the proxy's bounds are valid
 };
 
 struct Proxy {
   float minX, maxX, minY, maxY;
   uint32_t slot;
   bool trigger;
+  bool moved;  // placement or trigger flag changed this step (or newly registered)
   const GameObject* object;
 };
 
@@ -50,25 +67,42 @@ struct Event {
   Ref<Collider2D> a, b;
 };
 
+bool SamePose(const physics2d::Pose& a, const physics2d::Pose& b) {
+  return a.position == b.position && a.rotation == b.rotation && a.scale == b.scale;
+}
+
 // Direct-mapped cache of parent poses for one step: siblings share their parent's pose.
+// It also tells whether a parent's pose is the one it had in the step before, so that
+// children of a board that stands still need not compare it themselves.
 class PoseCache {
  public:
-  const physics2d::Pose& Get(const Transform& t) {
+  struct Result {
+    const physics2d::Pose& pose;
+    bool sameAsLastStep;
+  };
+  Result Get(const Transform& t) {
     const size_t i = (reinterpret_cast<uintptr_t>(&t) >> 4) % kSize;
-    if (keys_[i] != &t || epochs_[i] != epoch_) {
-      keys_[i] = &t;
-      epochs_[i] = epoch_;
-      poses_[i] = physics2d::WorldPose(t);
+    Slot& s = slots_[i];
+    if (s.key != &t || s.epoch != epoch_) {
+      const physics2d::Pose pose = physics2d::WorldPose(t);
+      s.same = s.key == &t && s.epoch + 1 == epoch_ && SamePose(s.pose, pose);
+      s.key = &t;
+      s.epoch = epoch_;
+      s.pose = pose;
     }
-    return poses_[i];
+    return {s.pose, s.same};
   }
   void NextStep() { ++epoch_; }
 
  private:
+  struct Slot {
+    const Transform* key = nullptr;
+    uint64_t epoch = 0;
+    physics2d::Pose pose;
+    bool same = false;
+  };
   static constexpr size_t kSize = 64;
-  const Transform* keys_[kSize] = {};
-  uint64_t epochs_[kSize] = {};
-  physics2d::Pose poses_[kSize];
+  Slot slots_[kSize];
   uint64_t epoch_ = 1;
 };
 
@@ -79,10 +113,12 @@ struct Physics2D::Impl {
   std::vector<uint32_t> freeSlots;
   std::vector<Proxy> proxies;  // sorted by minX after each step
   std::vector<Pair> pairs;     // overlapping pairs found by the last step, sorted
-  std::vector<Pair> scratch;
+  std::vector<Pair> found, kept, ended;
+  std::vector<uint8_t> movedSlot;
   std::vector<Event> owed;     // exits of colliders that left the world since the last step
   uint64_t nextId = 1;
   size_t count = 0;
+  float widest = 0;            // widest proxy on x, bounds the backward search
   const Scene* unloadingScene = nullptr;  // the scene being torn down by a load, if any
   PoseCache poses;
 
@@ -118,29 +154,54 @@ struct Physics2D::Impl {
     if (a && b) Notify(*b, *a, enter);
   }
 
-  // Refreshes every proxy's bounds and trigger flag from its collider.
+  // Refreshes the bounds of the colliders that moved and marks them; re-sorts the proxies.
   void UpdateProxies() {
     poses.NextStep();
+    movedSlot.assign(slots.size(), 0);
+    float wide = 0;
     for (Proxy& p : proxies) {
-      const Entry& e = slots[p.slot];
-      Bounds2D b;
+      Entry& e = slots[p.slot];
+      const bool trigger = e.collider->isTrigger;
+      bool changed = !e.placed || trigger != p.trigger;
+      Bounds2D b{{p.minX, p.minY}, {p.maxX, p.maxY}};
       if (e.box) {
-        const Transform& t = e.box->transform();
-        const physics2d::Pose pose = t.parent() ? physics2d::Compose(poses.Get(*t.parent()), t)
-                                                : physics2d::Pose{t.localPosition, t.localRotation, t.localScale};
-        b = physics2d::BoxBounds(pose, e.box->size, e.box->offset);
+        const Transform& t = *e.transform;
+        Placement& was = e.placement;
+        const Transform* parent = t.parent();
+        bool same = e.placed && parent == was.parentTransform && t.localPosition == was.local.position &&
+                    t.localRotation == was.local.rotation && t.localScale == was.local.scale &&
+                    e.box->size == was.size && e.box->offset == was.offset;
+        if (same && parent) {
+          const auto got = poses.Get(*parent);
+          same = got.sameAsLastStep || SamePose(got.pose, was.parent);
+        }
+        if (!same) {
+          was.local = {t.localPosition, t.localRotation, t.localScale};
+          was.parentTransform = parent;
+          was.parent = parent ? poses.Get(*parent).pose : physics2d::Pose{};
+          was.size = e.box->size;
+          was.offset = e.box->offset;
+          b = physics2d::BoxBounds(parent ? physics2d::Compose(was.parent, t) : was.local, was.size, was.offset);
+          changed = true;
+        }
       } else {
         b = e.collider->worldBounds();
+        changed = changed || b.min != glm::vec2(p.minX, p.minY) || b.max != glm::vec2(p.maxX, p.maxY);
       }
+      e.placed = true;
       p.minX = b.min.x;
       p.maxX = b.max.x;
       p.minY = b.min.y;
       p.maxY = b.max.y;
-      p.trigger = e.collider->isTrigger;
-      p.object = &e.collider->gameObject();
+      p.trigger = trigger;
+      p.moved = changed;
+      if (changed) movedSlot[p.slot] = 1;
+      wide = std::max(wide, p.maxX - p.minX);
     }
+    widest = wide;
     // Insertion sort: the order of the last step is nearly right.
     for (size_t i = 1; i < proxies.size(); ++i) {
+      if (!(proxies[i].minX < proxies[i - 1].minX)) continue;
       Proxy p = proxies[i];
       size_t j = i;
       while (j > 0 && p.minX < proxies[j - 1].minX) {
@@ -151,19 +212,31 @@ struct Physics2D::Impl {
     }
   }
 
-  // Overlapping pairs with at least one trigger, two colliders of one object excepted.
-  void FindPairs(std::vector<Pair>& out) const {
+  void AddPair(const Proxy& p, const Proxy& q, std::vector<Pair>& out) const {
+    const uint64_t ip = slots[p.slot].id, iq = slots[q.slot].id;
+    if (ip < iq) out.push_back({ip, iq, p.slot, q.slot});
+    else out.push_back({iq, ip, q.slot, p.slot});
+  }
+
+  // Overlapping pairs with at least one trigger and at least one moved collider, two
+  // colliders of one object excepted; sorted.
+  void FindMovedPairs(std::vector<Pair>& out) const {
     out.clear();
     const size_t n = proxies.size();
     for (size_t i = 0; i < n; ++i) {
       const Proxy& p = proxies[i];
-      for (size_t j = i + 1; j < n && proxies[j].minX <= p.maxX; ++j) {
+      if (!p.moved) continue;
+      // Everything whose left edge lies in [p.minX - widest, p.maxX] may reach p.
+      const float from = p.minX - widest;
+      size_t j = static_cast<size_t>(std::lower_bound(proxies.begin(), proxies.end(), from,
+                                                      [](const Proxy& a, float x) { return a.minX < x; }) -
+                                     proxies.begin());
+      for (; j < n && proxies[j].minX <= p.maxX; ++j) {
         const Proxy& q = proxies[j];
+        if (j == i || (q.moved && j < i)) continue;  // a pair of two moved ones is found once
         if (!(p.trigger || q.trigger) || p.object == q.object) continue;
-        if (p.minY > q.maxY || q.minY > p.maxY) continue;
-        const uint64_t ip = slots[p.slot].id, iq = slots[q.slot].id;
-        if (ip < iq) out.push_back({ip, iq, p.slot, q.slot});
-        else out.push_back({iq, ip, q.slot, p.slot});
+        if (q.maxX < p.minX || p.minY > q.maxY || q.minY > p.maxY) continue;
+        AddPair(p, q, out);
       }
     }
     std::sort(out.begin(), out.end());
@@ -190,10 +263,14 @@ void Physics2D::Register(Collider2D& c) {
     slot = static_cast<uint32_t>(m.slots.size());
     m.slots.emplace_back();
   }
-  m.slots[slot] = {&c, dynamic_cast<BoxCollider2D*>(&c), m.nextId++};
+  m.slots[slot] = {};
+  m.slots[slot].collider = &c;
+  m.slots[slot].box = dynamic_cast<BoxCollider2D*>(&c);
+  m.slots[slot].transform = &c.transform();
+  m.slots[slot].id = m.nextId++;
   c.physicsSlot_ = static_cast<int>(slot);
   // Bounds are filled in by the next step; until then the proxy overlaps nothing.
-  m.proxies.push_back({1.0f, -1.0f, 1.0f, -1.0f, slot, c.isTrigger, &c.gameObject()});
+  m.proxies.push_back({1.0f, -1.0f, 1.0f, -1.0f, slot, c.isTrigger, true, &c.gameObject()});
   ++m.count;
 }
 
@@ -237,13 +314,17 @@ void Physics2D::OnFixedStep(World&, float) {
   owed.swap(m.owed);
 
   m.UpdateProxies();
-  m.FindPairs(m.scratch);
+  m.FindMovedPairs(m.found);
 
-  // Merge the old and new sorted pair lists: only-old pairs exit, only-new pairs enter.
+  // Old pairs with a moved collider are re-decided: gone ones exit, new ones enter. Pairs
+  // of two colliders that stood still stay as they were.
+  m.kept.clear();
+  m.ended.clear();
+  for (const Pair& p : m.pairs) (m.movedSlot[p.slotLo] || m.movedSlot[p.slotHi] ? m.ended : m.kept).push_back(p);
   std::vector<Event> exits, enters;
   size_t i = 0, j = 0;
-  const auto& old = m.pairs;
-  const auto& now = m.scratch;
+  const auto& old = m.ended;
+  const auto& now = m.found;
   while (i < old.size() || j < now.size()) {
     if (j == now.size() || (i < old.size() && old[i] < now[j])) {
       exits.push_back(m.MakeEvent(old[i++]));
@@ -254,7 +335,8 @@ void Physics2D::OnFixedStep(World&, float) {
       ++j;
     }
   }
-  m.pairs.swap(m.scratch);
+  m.pairs.clear();
+  std::merge(m.kept.begin(), m.kept.end(), m.found.begin(), m.found.end(), std::back_inserter(m.pairs));
 
   // Exits before enters, so that a token moving from one square to the next leaves the
   // first before it is counted on the second.

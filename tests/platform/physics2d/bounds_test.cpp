@@ -104,6 +104,12 @@ TEST(Broadphase, FindsExactlyThePairsOfABruteForceCheckWhileThingsMove) {
     }
     if (step == 20)
       for (size_t i = 0; i < all.size(); i += 7) all[i]->isTrigger = !all[i]->isTrigger;
+    if (step % 10 == 5) {  // the board itself moves and turns: its children move with it
+      board->transform().localPosition += glm::vec3(2.5f, -1.0f, 0);
+      board->transform().Rotate({0, 0, 10});
+    }
+    if (step == 30) all[3]->transform().SetParent(&board->transform(), false);
+    if (step == 33) all[11]->size *= 2.0f;
     w.Step(1.0f / 60);
     std::set<std::pair<Collider2D*, Collider2D*>> expected, found;
     for (size_t i = 0; i < all.size(); ++i)

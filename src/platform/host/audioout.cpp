@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/host/sdlsession.h"
 #include "platform/media/audio.h"
 
 namespace ys {
@@ -16,6 +17,7 @@ constexpr int kChunk = 4096;
 
 std::unique_ptr<AudioOut> AudioOut::Open(std::string* reason) {
   std::unique_ptr<AudioOut> out(new AudioOut());
+  QuietStderr quiet;  // with no sound card the libraries below SDL complain at length
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     if (reason) *reason = SDL_GetError();
     return nullptr;

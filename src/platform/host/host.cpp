@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <string>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -111,9 +112,21 @@ int RunWindow(World& world, const HostOptions& opt) {
     return 1;
   }
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // a mouse is a mouse, not a finger
-  SdlSubsystem video(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  std::unique_ptr<SdlSubsystem> videoInit;
+  {
+    QuietStderr quiet;
+    videoInit = std::make_unique<SdlSubsystem>(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+  const SdlSubsystem& video = *videoInit;
   if (!video.ok()) {
     Fail("no display: " + video.error() + " (--offscreen FILE.png renders without one)");
+    return 1;
+  }
+  // With no display SDL falls back to drivers that show nothing; a window nobody can see
+  // would run forever, so that is "no display" too unless the driver was asked for.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !SDL_getenv("SDL_VIDEODRIVER")) {
+    Fail("no display (SDL found only its " + driver + " driver; --offscreen FILE.png renders without one)");
     return 1;
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

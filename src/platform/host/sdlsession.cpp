@@ -4,6 +4,10 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace ys {
 
@@ -25,6 +29,22 @@ SdlSubsystem::SdlSubsystem(uint32_t flags) : flags_(flags) {
 
 SdlSubsystem::~SdlSubsystem() {
   if (ok_) SDL_QuitSubSystem(flags_);
+}
+
+QuietStderr::QuietStderr() {
+  std::fflush(stderr);
+  saved_ = dup(STDERR_FILENO);
+  const int null = open("/dev/null", O_WRONLY);
+  if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  if (null >= 0) close(null);
+}
+
+QuietStderr::~QuietStderr() {
+  std::fflush(stderr);
+  if (saved_ >= 0) {
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
 }
 
 }  // namespace ys

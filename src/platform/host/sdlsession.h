@@ -1,4 +1,5 @@
 // sdlsession.h - scoped use of SDL_ttf and SDL subsystems inside the host (internal).
+// Also a scoped silence of standard error while SDL probes its drivers.
 // Depends on: SDL2, SDL2_ttf. Each object holds one reference; the library is shut when
 // the last one goes, so several renderers and Worlds can live side by side.
 #pragma once
@@ -35,6 +36,20 @@ class SdlSubsystem {
   uint32_t flags_;
   bool ok_ = false;
   std::string error_;
+};
+
+// Sends standard error to /dev/null for its lifetime. The display and sound libraries under
+// SDL print their own complaints there when there is no display or sound card; the user
+// needs only the one line the host prints from SDL_GetError.
+class QuietStderr {
+ public:
+  QuietStderr();
+  ~QuietStderr();
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
 };
 
 }  // namespace ys

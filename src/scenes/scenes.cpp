@@ -1,0 +1,378 @@
+// scenes.cpp - the menu-and-board scene (build index 0, "Board"), read top to bottom like a
+// scene file: canvas and event system, background, both boards, the seat list, the match
+// HUD, the start screens, the game-over panel, the test controls, the coin panels, the
+// controllers (GameManager, HUDHandler, MenuCorvan) and the main camera; then every scene
+// reference of the components is filled in.
+// Depends on: board components, shell (SoundControl), online seams, coins panels, ui, media,
+// prefs; board_builder, seats_builder, game_art.
+#include "scenes/scenes.h"
+
+#include <string>
+
+#include "board/DiceRoll.h"
+#include "board/GameManager.h"
+#include "board/HUDHandler.h"
+#include "board/Player.h"
+#include "online/DiceRollMultiplayer.h"
+#include "online/MenuCorvan.h"
+#include "online/Playermul.h"
+#include "platform/media/animator.h"
+#include "platform/media/audio.h"
+#include "platform/prefs/prefs.h"
+#include "platform/ui/camera.h"
+#include "platform/ui/eventsystem.h"
+#include "scenes/board_layout.h"
+#include "scenes/board_picture.h"
+#include "scenes/coins_panels.h"
+#include "scenes/scene_parts.h"
+#include "scenes/scene_ui.h"
+#include "scenes/seat_marker.h"
+#include "shell/SoundControl.h"
+
+namespace ys {
+
+std::string scene::ColourButton(const std::string& colour) { return "Colour" + colour; }
+
+namespace {
+
+using namespace sceneui;
+
+// The "DiePanel" slides in from the right and back out.
+std::shared_ptr<AnimatorController> DiePanelAnimation() {
+  auto ctl = std::make_shared<AnimatorController>();
+  ctl->name = "DiePanel";
+  auto clip = [](const char* name, float length, std::vector<Keyframe> x) {
+    AnimationClip c;
+    c.name = name;
+    c.length = length;
+    c.loop = false;
+    c.positionX = std::move(x);
+    return c;
+  };
+  AnimationClip closed = clip("DiePanelClosed", 1, {{0, 1100}});
+  AnimationClip open = clip("DiePanelOpen", 0.25f, {{0, 1100}, {0.25f, 0}});
+  AnimationClip close = clip("DiePanelClose", 0.25f, {{0, 0}, {0.25f, 1100}});
+  ctl->states["DiePanelClosed"] = std::move(closed);
+  ctl->states["DiePanelOpen"] = std::move(open);
+  ctl->states["DiePanelClose"] = std::move(close);
+  ctl->defaultState = "DiePanelClosed";
+  return ctl;
+}
+
+// Registers the prefab "img": a bare image element (the squares load it at start).
+void RegisterPrefabs(World& w) {
+  if (w.resources().FindPrefab("img")) return;
+  w.resources().RegisterPrefab("img", [](World& world) {
+    GameObject* g = world.CreateGameObject("img");
+    g->AddComponent<RectTransform>()->sizeDelta = {board::kCell, board::kCell};
+    g->AddComponent<Image>()->raycastTarget = false;
+    return g;
+  });
+}
+
+}  // namespace
+
+void BuildBoardScene(World& w) {
+  RegisterPrefabs(w);
+  const GameArt& art = LoadGameArt(w);
+  const int muted = w.Service<Prefs>().GetInt("SoundOn", 0);
+
+  // --- canvas -----------------------------------------------------------------------------
+  GameObject* canvasObj = w.CreateGameObject(scene::kCanvas);
+  auto* canvas = canvasObj->AddComponent<Canvas>();
+  canvas->referenceResolution = {1080, 1920};
+  canvasObj->AddComponent<RectTransform>()->sizeDelta = canvas->referenceResolution;
+  Transform* root = &canvasObj->transform();
+  w.CreateGameObject("EventSystem")->AddComponent<EventSystem>();
+
+  AddImage(Stretched(w, "Background", root), art.background);
+
+  // --- boards -----------------------------------------------------------------------------
+  BuiltBoard single = BuildBoard(w, root, scene::kGameBoard, false, art);
+  BuiltBoard online = BuildBoard(w, root, scene::kOnlineBoard, true, art);
+  online.picture->GetComponent<BoardPictureView>()->source = single.pictureImage;
+  single.root->SetActive(false);  // the mode choice shows the board of the mode
+  online.root->SetActive(false);
+
+  // --- seats ------------------------------------------------------------------------------
+  BuiltSeats seats = BuildSeats(w, root, art);
+  for (GameObject* s : seats.seats) s->AddComponent<SeatMarkerView>()->markers = art.markers;
+
+  // --- match HUD: whose turn, coins during the match, force-six holders ---------------------
+  GameObject* hud = Stretched(w, "HUD", root);
+  Text* turnText = Label(w, "TurnText", &hud->transform(), {0, 880}, {800, 60}, "", 40, {1, 1, 1, 1}, true);
+  GameObject* matchCoinIcon = ImageElement(w, "MatchCoinIcon", &hud->transform(), {-440, 880}, {64, 64}, art.coin);
+  matchCoinIcon->SetActive(false);
+  Text* matchCoins = Label(w, "MatchCoinText", &hud->transform(), {-340, 880}, {140, 60}, "0", 36, kGold, true);
+  matchCoins->alignment = Text::Align::Left;
+
+  auto cheatHolder = [&](const char* name) {
+    GameObject* h = Element(w, name, &hud->transform(), {430, -880}, {200, 110});
+    h->SetActive(false);
+    return h;
+  };
+  GameObject* cheatSingle = cheatHolder("cheatcodesinglepl");
+  GameObject* cheatOnline = cheatHolder("cheatcodemultipl");
+  Button* cheatSingleReveal = MakeButton(w, "CheatButton", &cheatSingle->transform(), {-50, 0}, {90, 90}, art.disc,
+                                         {1, 1, 1, 0.35f}, "6?", 30);
+  Button* sixSingle = MakeButton(w, "DiceSixbtn", &cheatSingle->transform(), {50, 0}, {90, 90}, art.diceFaces[0][5],
+                                 {1, 1, 1, 1}, "", 20);
+  sixSingle->gameObject().SetActive(false);
+  Button* testPanelButton = MakeButton(w, "TestPanelButton", &cheatSingle->transform(), {-50, 100}, {90, 60},
+                                       art.button, {0.3f, 0.35f, 0.45f, 0.9f}, "Test", 24);
+  Button* cheatOnlineReveal = MakeButton(w, "CheatButton", &cheatOnline->transform(), {-50, 0}, {90, 90}, art.disc,
+                                         {1, 1, 1, 0.35f}, "6?", 30);
+  Button* sixOnline = MakeButton(w, "DiceSixbtn", &cheatOnline->transform(), {50, 0}, {90, 90}, art.diceFaces[0][5],
+                                 {1, 1, 1, 1}, "", 20);
+  sixOnline->gameObject().SetActive(false);
+
+  // --- start screens ----------------------------------------------------------------------
+  GameObject* menu = Stretched(w, "StartScreen", root);
+  Transform* mt = &menu->transform();
+  GameObject* menuShade = ImageElement(w, "MenuShade", mt, {0, 0}, {1080, 1920}, art.background, {1, 1, 1, 0.92f});
+  Label(w, "Title", mt, {0, 640}, {1000, 200}, "Yardstar", 150, kGold, true);
+
+  // Top bar: coins, sound, privacy policy, reward and wheel.
+  GameObject* coinIcon = ImageElement(w, "coinIcon", mt, {-440, 880}, {72, 72}, art.coin);
+  Text* coinText = Label(w, "cointxt", mt, {-330, 880}, {160, 64}, "0", 40, kGold, true);
+  coinText->alignment = Text::Align::Left;
+  GameObject* soundBtn = Element(w, "soundbtn", mt, {440, 880}, {90, 90});
+  auto* soundFace = soundBtn->AddComponent<RawImage>();
+  soundFace->texture = muted ? art.soundOff : art.soundOn;
+  auto* soundButton = soundBtn->AddComponent<Button>();
+  soundButton->targetGraphic = soundFace;
+  Button* privacy = MakeButton(w, "PrivacyPolicyButton", mt, {0, -880}, {360, 70}, art.button, {1, 1, 1, 0.2f},
+                               "Privacy policy", 28);
+  Button* rewardBtn = MakeButton(w, "RewardButton", mt, {330, 880}, {110, 90}, art.button, kGold, "Daily", 26);
+  Button* wheelBtn = MakeButton(w, "WheelButton", mt, {200, 880}, {110, 90}, art.button, kGold, "Spin", 26);
+
+  // Mode choice.
+  GameObject* modePanel = Element(w, "ModePanel", mt, {0, 0}, {760, 760});
+  AddImage(modePanel, art.panel, {0.08f, 0.12f, 0.18f, 0.85f});
+  Label(w, "Title", &modePanel->transform(), {0, 300}, {700, 80}, "Choose a game", 52, {1, 1, 1, 1}, true);
+  struct ModeDef { const char* name; const char* mode; const char* label; Color tint; };
+  const ModeDef modes[] = {{scene::kModeComputer, "Computer", "Play vs Computer", kAccent},
+                           {scene::kModeLocal, "Local Multiplayer", "Pass and Play", kBlue},
+                           {scene::kModeOnline, "Online Multiplayer", "Play Online", kRed},
+                           {scene::kModeFriends, "Play with Friends", "Play with Friends", kYellow}};
+  std::vector<Button*> modeButtons;
+  for (int i = 0; i < 4; ++i)
+    modeButtons.push_back(MakeButton(w, modes[i].name, &modePanel->transform(), {0, 160 - 140.0f * i}, {600, 110},
+                                     art.button, modes[i].tint, modes[i].label, 44));
+
+  // Player count (with the online table fee controls).
+  GameObject* countPanel = Element(w, "playerselectionforonlineMultpnl", mt, {0, 0}, {760, 760});
+  Transform* ct = &countPanel->transform();
+  Image* countBg = AddImage(countPanel, art.panel, {0.08f, 0.12f, 0.18f, 0.85f});
+  (void)countBg;
+  Label(w, "Title", ct, {0, 300}, {700, 80}, "How many players?", 52, {1, 1, 1, 1}, true);  // child 0
+  Button* two = MakeButton(w, scene::kPlayersTwo, ct, {-150, 140}, {240, 160}, art.button, kBlue, "2", 90);  // 1
+  Button* four = MakeButton(w, scene::kPlayersFour, ct, {150, 140}, {240, 160}, art.button, {0.35f, 0.4f, 0.5f, 1},
+                            "4", 90);  // 2
+  GameObject* feeBox = Element(w, "TableFee", ct, {0, -40}, {600, 110});  // 3
+  GameObject* feeBg = ImageElement(w, "_tablebidtxtbg", &feeBox->transform(), {0, 0}, {300, 90}, art.button,
+                                   {0, 0, 0, 0.4f});
+  Text* feeText = Label(w, "_tablebidtxt", &feeBox->transform(), {0, 0}, {280, 80}, "50", 44, kGold, true);
+  Button* feeDown = MakeButton(w, "_tablebddecrbtn", &feeBox->transform(), {-230, 0}, {100, 90}, art.button, kRed,
+                               "-", 60);
+  Button* feeUp = MakeButton(w, "_tablebdincrebtn", &feeBox->transform(), {230, 0}, {100, 90}, art.button, kAccent,
+                             "+", 60);
+  Button* confirm = MakeButton(w, scene::kPlayersConfirm, ct, {0, -230}, {420, 120}, art.button, kAccent, "Next",
+                               52);  // child 4
+  countPanel->SetActive(false);
+
+  // Not enough coins for the table.
+  GameObject* buyChips = Element(w, "buychipsinfopnl", mt, {0, 0}, {700, 420});
+  AddImage(buyChips, art.panel, {0.1f, 0.1f, 0.12f, 0.95f});
+  Label(w, "Text", &buyChips->transform(), {0, 70}, {640, 160}, "Not enough coins for this table", 42,
+        {1, 1, 1, 1}, true);
+  Button* buyOk = MakeButton(w, "OkButton", &buyChips->transform(), {0, -110}, {300, 100}, art.button, kAccent, "OK", 44);
+  buyChips->SetActive(false);
+
+  // Colour choice and start.
+  GameObject* colourPanel = Element(w, "colorselectionpnl", mt, {0, 0}, {760, 760});
+  AddImage(colourPanel, art.panel, {0.08f, 0.12f, 0.18f, 0.85f});
+  Label(w, "Title", &colourPanel->transform(), {0, 300}, {700, 80}, "Choose your colour", 52, {1, 1, 1, 1}, true);
+  std::vector<Button*> colourButtons;
+  for (int c = 0; c < 4; ++c) {
+    const glm::vec2 pos{(c % 2) ? 150.0f : -150.0f, (c < 2) ? 140.0f : -40.0f};
+    Button* b = MakeButton(w, scene::ColourButton(board::kColourNames[c]), &colourPanel->transform(), pos, {150, 150},
+                           art.tokens[c], {1, 1, 1, 1}, "", 20);
+    colourButtons.push_back(b);
+  }
+  Button* start = MakeButton(w, scene::kStartButton, &colourPanel->transform(), {0, -240}, {420, 120}, art.button,
+                             kAccent, "Start", 56);
+  colourPanel->SetActive(false);
+
+  // --- game over --------------------------------------------------------------------------
+  GameObject* gameOver = Stretched(w, scene::kGameOverPanel, root);
+  Transform* gt = &gameOver->transform();
+  ImageElement(w, "Shade", gt, {0, 0}, {1080, 1920}, art.disc, kShade);                 // 0
+  ImageElement(w, "Card", gt, {0, 0}, {820, 720}, art.panel, {0.1f, 0.13f, 0.2f, 0.97f});  // 1
+  ImageElement(w, "Trophy", gt, {0, 170}, {220, 220}, art.trophy);                      // 2
+  Button* restart = MakeButton(w, scene::kRestartButton, gt, {0, -220}, {420, 120}, art.button, kAccent,
+                               "Play again", 48);                                       // 3
+  Text* winText = Label(w, "WinText", gt, {0, -30}, {780, 120}, "", 60, kGold, true);   // 4
+  (void)winText;
+  gameOver->SetActive(false);
+
+  // --- the test panel: type a face and throw it ---------------------------------------------
+  GameObject* diePanel = Element(w, scene::kDiePanel, root, {1100, -600}, {700, 380});
+  AddImage(diePanel, art.panel, {0.1f, 0.1f, 0.12f, 0.95f});
+  diePanel->AddComponent<Animator>()->controller = DiePanelAnimation();
+  Transform* dt = &diePanel->transform();
+  GameObject* field = Element(w, "DieValueInput", dt, {-120, 80}, {260, 90});
+  AddImage(field, art.button, {1, 1, 1, 1}, true);
+  auto* input = field->AddComponent<InputField>();
+  input->characterLimit = 1;
+  input->textComponent = Label(w, "Text", &field->transform(), {0, 0}, {240, 80}, "", 44, kInk, true);
+  Button* throwTyped = MakeButton(w, "SetDiceButton", dt, {160, 80}, {220, 90}, art.button, kAccent, "Throw", 40);
+  Text* rollText = Label(w, "RollsText", dt, {-120, -50}, {300, 60}, "Rolls: ", 36, {1, 1, 1, 1});
+  Text* totalText = Label(w, "TotalText", dt, {160, -50}, {200, 60}, "", 30, {0.8f, 0.8f, 0.8f, 1});
+  Button* panelOk = MakeButton(w, "PanelOKButton", dt, {0, -140}, {240, 80}, art.button, kBlue, "OK", 40);
+
+  // --- coin panels (spin wheel, daily reward calendar, advert) --------------------------------
+  CoinsPanels coins = BuildCoinsPanels(w, root);
+
+  // --- controllers ------------------------------------------------------------------------
+  auto* gm = w.CreateGameObject("GameManager")->AddComponent<GameManager>();
+  auto* hudSingle = w.CreateGameObject("HUDHandler")->AddComponent<HUDHandler>();
+  auto* hudOnline = w.CreateGameObject("HUDHandlerMultiplayer")->AddComponent<HUDHandler>();
+  GameObject* menuObj = w.CreateGameObject("MenuCorvan");
+  auto* lobby = menuObj->AddComponent<MenuCorvan>();
+
+  // --- main camera: both dice controllers, the listener and the sound effects --------------
+  GameObject* cam = w.CreateGameObject(scene::kMainCamera);
+  cam->tag = "MainCamera";
+  cam->AddComponent<Camera>();
+  auto* dice = cam->AddComponent<DiceRoll>();
+  auto* diceOnline = cam->AddComponent<DiceRollMultiplayer>();
+  auto* listener = cam->AddComponent<AudioListener>();
+  cam->AddComponent<AudioSource>();
+  auto* sound = cam->AddComponent<SoundControl>();
+  dice->SetEnabled(false);        // set-up enables the controller of the mode
+  diceOnline->SetEnabled(false);
+  if (muted) listener->SetEnabled(false);
+
+  // --- references -------------------------------------------------------------------------
+  gm->GameBoardObj = single.root;
+  gm->playerlistobj = seats.list;
+  gm->multiplayerGameBoardObj = online.root;
+  gm->MenucorvanObjref = menuObj;
+  gm->diceobj = seats.die;
+  gm->diceobjformultiplayer = seats.die;
+  gm->Gameboardimg = single.picture;
+  gm->Gameboardobjimages.assign(art.boardPictures.begin(), art.boardPictures.end());
+  gm->ProfileImgRef.assign(art.portraits.begin(), art.portraits.end());
+  gm->cheatcodesinglepl = cheatSingle;
+  gm->cheatcodemultipl = cheatOnline;
+  gm->mycointxt = coinText;
+  gm->_coinimg = coinIcon->GetComponent<Image>();
+  gm->_cDiceR = dice;
+  gm->rewawrdbtn = &rewardBtn->gameObject();
+  gm->spinnerbtn = &wheelBtn->gameObject();
+  gm->_tablebidtxt = &feeText->gameObject();
+  gm->_tablebidtxtbg = feeBg;
+  gm->_tablebdincrebtn = &feeUp->gameObject();
+  gm->_tablebddecrbtn = &feeDown->gameObject();
+  gm->colorselectionpnl = colourPanel;
+  gm->playerselectionforonlineMultpnl = countPanel;
+  gm->buychipsinfopnl = buyChips;
+  gm->coinIcon = coinIcon;
+  gm->cointxt = &coinText->gameObject();
+  gm->soundbtn = soundBtn;
+  gm->soundoffimg = art.soundOff;
+  gm->soundonimg = art.soundOn;
+  if (auto* settings = w.GetService<GameSettings>()) gm->privacyPolicyUrl = settings->privacyPolicyUrl;
+  gm->dailrewardpnlObj = coins.dailyRewardPanel;
+  gm->spinnerpnlObj = coins.wheelPanel;
+  ConnectCoinsPanels(coins, gm);
+
+  dice->r_dice = art.diceFaces[board::kRed];
+  dice->g_dice = art.diceFaces[board::kGreen];
+  dice->y_Dice = art.diceFaces[board::kYellow];
+  dice->b_dice = art.diceFaces[board::kBlue];
+  dice->rollText = rollText;
+  dice->totalText = totalText;
+  dice->Gamemanagerobj = gm;
+  dice->GameBoardObj = single.root;
+  dice->playerlistobj = seats.list;
+  dice->multiplayerGameBoardObj = online.root;
+  dice->time = turnText;
+  dice->die = seats.dieImage;
+  dice->MenucorvanObjref = menuObj;
+  dice->Gameoverpnlobj = gameOver;
+  dice->SixCheatValue = cheatSingle;
+  dice->_dSoundControl = sound;
+  dice->mycoinstxt = matchCoins;
+  dice->mycoingicon = matchCoinIcon;
+  diceOnline->die = seats.dieImage;
+  YS_WIRE(*diceOnline, r_dice, art.diceFaces[board::kRed]);
+  YS_WIRE(*diceOnline, g_dice, art.diceFaces[board::kGreen]);
+  YS_WIRE(*diceOnline, y_Dice, art.diceFaces[board::kYellow]);
+  YS_WIRE(*diceOnline, b_dice, art.diceFaces[board::kBlue]);
+  YS_WIRE(*diceOnline, Gameoverpnlobj, Ref<GameObject>(gameOver));
+  YS_WIRE(*diceOnline, playerlistobj, Ref<GameObject>(seats.list));
+  YS_WIRE(*diceOnline, time, Ref<Text>(turnText));
+  YS_WIRE(*diceOnline, SixCheatValue, Ref<GameObject>(cheatOnline));
+  YS_WIRE(*lobby, GamemanagerRef, Ref<GameManager>(gm));
+
+  for (GameObject* s : seats.seats) s->GetComponent<Player>()->GamemangerScriptobj = gm;
+  hudSingle->DiceSixbtn = &sixSingle->gameObject();
+  hudOnline->DiceSixbtn = &sixOnline->gameObject();
+
+  // --- control bindings -------------------------------------------------------------------
+  for (int i = 0; i < 4; ++i) {
+    const std::string mode = modes[i].mode;
+    OnClick<GameManager>(modeButtons[static_cast<size_t>(i)], gm, [mode](GameManager& g) { g.GameModeSelected(mode); });
+    ShowOnClick(modeButtons[static_cast<size_t>(i)], modePanel, false);
+    ShowOnClick(modeButtons[static_cast<size_t>(i)], countPanel, true);
+  }
+  // The chosen count is shown brighter than the other.
+  auto tintCount = [two = Ref<Button>(two), four = Ref<Button>(four)](bool isTwo) {
+    const Color on = kBlue, off{0.35f, 0.4f, 0.5f, 1};
+    if (Button* b = two.get()) b->GetComponent<Image>()->color = isTwo ? on : off;
+    if (Button* b = four.get()) b->GetComponent<Image>()->color = isTwo ? off : on;
+  };
+  OnClick<GameManager>(two, gm, [tintCount](GameManager& g) { g.NumberofplayerSelected("2"); tintCount(true); });
+  OnClick<GameManager>(four, gm, [tintCount](GameManager& g) { g.NumberofplayerSelected("4"); tintCount(false); });
+  OnClick<GameManager>(confirm, gm, [](GameManager& g) { g.SelectedMode(); });
+  OnClick<MenuCorvan>(feeUp, lobby, [](MenuCorvan& m) { m.CallByName("increasebid"); });
+  OnClick<MenuCorvan>(feeDown, lobby, [](MenuCorvan& m) { m.CallByName("decreasedbid"); });
+  ShowOnClick(buyOk, buyChips, false);
+  buyOk->onClick.AddListener([c = Ref<GameObject>(&confirm->gameObject())] {
+    if (GameObject* g = c.get()) g->SetActive(true);
+  });
+  for (int c = 0; c < 4; ++c) {
+    const std::string colour = board::kColourNames[c];
+    OnClick<GameManager>(colourButtons[static_cast<size_t>(c)], gm, [colour](GameManager& g) { g.SelectedColor(colour); });
+    // The chosen colour stands out.
+    colourButtons[static_cast<size_t>(c)]->onClick.AddListener([all = std::vector<Ref<Button>>(colourButtons.begin(), colourButtons.end()), c] {
+      for (size_t k = 0; k < all.size(); ++k)
+        if (Button* b = all[k].get()) b->transform().localScale = glm::vec3(static_cast<int>(k) == c ? 1.15f : 1.0f);
+    });
+  }
+  OnClick<GameManager>(start, gm, [](GameManager& g) { g.StartGame(); });
+  ShowOnClick(start, colourPanel, false);
+  ShowOnClick(start, menuShade, false);
+  start->onClick.AddListener([t = Ref<GameObject>(mt->Find("Title") ? &mt->Find("Title")->gameObject() : nullptr)] {
+    if (GameObject* g = t.get()) g->SetActive(false);
+  });
+  OnClick<GameManager>(soundButton, gm, [](GameManager& g) { g.SoundONOff(); });
+  OnClick<GameManager>(privacy, gm, [](GameManager& g) { g.OpenprivacypolicyUrl(); });
+  OnClick<GameManager>(rewardBtn, gm, [](GameManager& g) { g.openrewardpnl(); });
+  OnClick<GameManager>(wheelBtn, gm, [](GameManager& g) { g.openspinnerpnl(); });
+  OnClick<GameManager>(restart, gm, [](GameManager& g) { g.ApplicationRestrt(); });
+
+  OnClick<HUDHandler>(cheatSingleReveal, hudSingle, [](HUDHandler& h) { h.OnCheatDiceSixValue(); });
+  OnClick<HUDHandler>(cheatOnlineReveal, hudOnline, [](HUDHandler& h) { h.OnCheatDiceSixValue(); });
+  OnClick<DiceRoll>(sixSingle, dice, [](DiceRoll& d) { d.Set6DiceValue(6); });
+  OnClick<DiceRollMultiplayer>(sixOnline, diceOnline, [](DiceRollMultiplayer& d) { d.CallByName("Set6DiceValue", {int32_t{6}}); });
+  OnClick<DiceRoll>(testPanelButton, dice, [](DiceRoll& d) { d.PanelTestButton_Click(); });
+  OnClick<DiceRoll>(panelOk, dice, [](DiceRoll& d) { d.PanelOKButton_Click(); });
+  OnClick<DiceRoll>(throwTyped, dice, [f = Ref<GameObject>(field)](DiceRoll& d) { d.setDiceValue(f); });
+}
+
+void RegisterGameScenes(World& world) { world.RegisterScene(kBoardSceneIndex, "Board", BuildBoardScene); }
+
+}  // namespace ys

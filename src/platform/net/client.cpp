@@ -581,7 +581,7 @@ GameObject* NetClient::Spawn(const room::Instantiate& inst, int owner) {
       RegisterView(*v);
     }
   }
-  if (static_cast<int>(views.size()) != inst.viewCount)
+  if (inst.viewCount > 0 && static_cast<int>(views.size()) != inst.viewCount)
     world_->log().Warn("net: instantiate {}: {} views here, {} at the sender", inst.resource, views.size(),
                        inst.viewCount);
   spawned_[inst.viewId] = Ref<GameObject>(root);
@@ -605,7 +605,7 @@ GameObject* NetClient::Instantiate(const std::string& resourceName, glm::vec3 po
   inst.rotation = {rotation.x, rotation.y, rotation.z, rotation.w};
   inst.group = group;
   inst.data = net::ToProps(data);
-  inst.viewCount = 1;
+  inst.viewCount = 0;  // known once the clone exists
   GameObject* root = Spawn(inst, local_.actor_);
   if (!root) return nullptr;
   const int count = std::max<int>(1, static_cast<int>(root->GetComponentsInChildren<NetworkView>(true).size()));

@@ -222,6 +222,8 @@ class NetClient final : public WorldService {
 
   // Counters -----------------------------------------------------------------------
   [[nodiscard]] uint64_t droppedMessages() const { return dropped_; }
+  // The current transport (null before the first connection).
+  [[nodiscard]] Transport* transport() const { return transport_.get(); }
 
   void OnNetwork(World& world) override;
 

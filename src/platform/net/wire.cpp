@@ -107,7 +107,7 @@ class Writer {
 
   void operator()(const int32_t& v) { pk_.pack_int32(v); }
   void operator()(const bool& v) { v ? pk_.pack_true() : pk_.pack_false(); }
-  void operator()(const double& v) { pk_.pack_double(v); }
+  void operator()(const double& v) { Float64(v); }
   void operator()(const std::string& v) { Str(v); }
   void operator()(const RpcTarget& v) { pk_.pack_uint8(static_cast<uint8_t>(v)); }
   void operator()(const Vec3& v) { Floats({v.x, v.y, v.z}, kExtVec3); }
@@ -164,8 +164,23 @@ class Writer {
   void Value(const std::monostate&) { pk_.pack_nil(); }
   void Value(const bool& b) { (*this)(b); }
   void Value(const int32_t& i) { pk_.pack_int32(i); }
-  void Value(const float& f) { pk_.pack_float(f); }
-  void Value(const double& d) { pk_.pack_double(d); }
+  void Value(const float& f) { Float32(f); }
+  void Value(const double& d) { Float64(d); }
+  // msgpack-c packs whole-numbered floats as integers; the type must survive, so the
+  // float formats are written by hand (0xca / 0xcb, big-endian).
+  void Float32(float f) {
+    uint32_t u = FloatBits(f);
+    char b[5] = {static_cast<char>(0xca)};
+    for (int i = 0; i < 4; ++i) b[1 + i] = static_cast<char>((u >> (24 - 8 * i)) & 0xff);
+    sink_.write(b, 5);
+  }
+  void Float64(double d) {
+    uint64_t u;
+    std::memcpy(&u, &d, 8);
+    char b[9] = {static_cast<char>(0xcb)};
+    for (int i = 0; i < 8; ++i) b[1 + i] = static_cast<char>((u >> (56 - 8 * i)) & 0xff);
+    sink_.write(b, 9);
+  }
   void Value(const std::string& s) { Str(s); }
   void Value(const Vec3& v) { (*this)(v); }
   void Value(const Quat& q) { (*this)(q); }

@@ -304,10 +304,26 @@ const std::string& BoardWorld::GameOverText() const {
   return scene.gameOver->transform().GetChildObject(4)->GetComponent<Text>()->text;
 }
 
-bool TapForPlayerOne(BoardScene& s) {
+void BoardWorld::ForceThrow(int v) {
+  scene.dice->Set6DiceValue(v);
+  RunUntil([&] { return !scene.dice->isRolling; }, 60);
+}
+
+void BoardWorld::GiveTurn(int seat) {
+  for (int i = 0; i < 4 && TurnSeat() != seat; ++i) scene.dice->Turnpass();
+}
+
+int BoardWorld::TurnSeat() const {
+  GameObject* cur = scene.dice->CurrentSeat();
+  for (int i = 0; i < 4; ++i)
+    if (scene.seats[static_cast<size_t>(i)].get() == cur) return i;
+  return -1;
+}
+
+bool TapForPlayerOne(BoardScene& s, bool anySeat) {
   DiceRoll& d = *s.dice;
   GameObject* seat = d.CurrentSeat();
-  if (!DiceRoll::IsPlayerOne(seat)) return false;
+  if (!seat || (!anySeat && !DiceRoll::IsPlayerOne(seat))) return false;
   Player& p = *seat->GetComponent<Player>();
   for (auto& tok : p.cookies) {
     auto* btn = tok->GetComponent<Button>();

@@ -68,6 +68,12 @@ struct BoardWorld {
   // Start screens then StartGame, then one frame so the match components start.
   void StartMatch(const std::string& mode, int players, const std::string& colour);
   [[nodiscard]] const std::string& GameOverText() const;
+  // Throws the forced value `v` and plays frames until the throw has ended.
+  void ForceThrow(int v);
+  // Passes the turn until the seat object `seat` (index into the seat list) has it.
+  void GiveTurn(int seat);
+  // Index of the seat (in the seat list) that has the turn, or -1.
+  [[nodiscard]] int TurnSeat() const;
   [[nodiscard]] bool GameOver() const { return scene.gameOver->activeSelf(); }
 };
 
@@ -75,8 +81,9 @@ struct BoardWorld {
 void BuildBoardScene(World& w, BoardScene& out);
 
 // PlayerOne's taps: a highlighted token of the seat when one is offered, otherwise the die
-// when it is PlayerOne's turn and the die button takes taps. Returns true when it tapped.
-bool TapForPlayerOne(BoardScene& s);
+// when it is PlayerOne's turn and the die button takes taps. With `anySeat` it taps for
+// whichever seat has the turn (every seat human, "Local Multiplayer"). True when it tapped.
+bool TapForPlayerOne(BoardScene& s, bool anySeat = false);
 
 // Puts a token on path index `idx` as if it had walked there (collider on, record kept).
 void PlaceToken(BoardScene& s, int colour, int i, int idx);

@@ -24,6 +24,11 @@ World::~World() {
 
 // --- frame ------------------------------------------------------------------------
 
+// By index: a service may be installed from inside another service's callback.
+template <class F> void World::ForEachService(F&& fn) {
+  for (size_t i = 0; i < services_.size(); ++i) fn(*services_[i]);
+}
+
 void World::Step(float dt) {
   if (dt < 0) dt = 0;
   ++time_.frameCount;
@@ -33,7 +38,7 @@ void World::Step(float dt) {
   time_.unscaledTime += dt;
   time_.realtimeSinceStartup += dt;
 
-  for (auto& s : services_) s->OnInput(*this);                  // 1
+  ForEachService([&](WorldService& s) { s.OnInput(*this); });                  // 1
   if (pendingLoad_) ApplySceneLoad();                            // 2
   RunStarts();                                                   // 3
 
@@ -56,20 +61,20 @@ void World::Step(float dt) {
     time_.deltaTime = fdt;
     time_.fixedTime += fdt;
     RunHook(1, &Behaviour::FixedUpdate);
-    for (auto& s : services_) s->OnFixedStep(*this, fdt);
+    ForEachService([&](WorldService& s) { s.OnFixedStep(*this, fdt); });
     time_.inFixedStep = false;
     time_.deltaTime = frameDt;
   }
 
-  for (auto& s : services_) s->OnNetwork(*this);                // 5
-  for (auto& s : services_) s->OnPreUpdate(*this);              // 6
+  ForEachService([&](WorldService& s) { s.OnNetwork(*this); });                // 5
+  ForEachService([&](WorldService& s) { s.OnPreUpdate(*this); });              // 6
   RunHook(0, &Behaviour::Update);
   RunInvokes();                                                  // 7
   RunRoutines(false);                                            // 8
   SweepRoutines();
   RunHook(2, &Behaviour::LateUpdate);                           // 9
   RunHook(3, &Behaviour::OnGUI);
-  for (auto& s : services_) s->OnRender(*this);                 // 10
+  ForEachService([&](WorldService& s) { s.OnRender(*this); });                 // 10
   RunRoutines(true);
   SweepRoutines();
   RemoveDestroyed();                                             // 11
@@ -443,7 +448,7 @@ bool World::LoadScene(std::string_view name) {
 void World::ApplySceneLoad() {
   const SceneInfo* info = pendingLoad_;
   pendingLoad_ = nullptr;
-  for (auto& s : services_) s->OnSceneUnload(*this);
+  ForEachService([&](WorldService& s) { s.OnSceneUnload(*this); });
   auto roots = active_->roots;
   for (auto* r : roots) DestroyNow(r);
   destroyQueue_.clear();

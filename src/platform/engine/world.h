@@ -159,6 +159,7 @@ class World {
     SceneBuilder builder;
   };
 
+  template <class F> void ForEachService(F&& fn);
   void ApplySceneLoad();
   void RunStarts();
   void RunHook(int list, void (Behaviour::*hook)());

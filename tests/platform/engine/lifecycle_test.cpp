@@ -164,3 +164,21 @@ TEST(Lifecycle, FindAndComponentQueries) {
   EXPECT_EQ(root->transform().GetChildObject(1), b);
   EXPECT_EQ(root->transform().GetChild(2), nullptr);
 }
+
+namespace {
+struct Late : WorldService {
+  int renders = 0;
+  void OnRender(World&) override { ++renders; }
+};
+struct Installer : WorldService {
+  void OnPreUpdate(World& w) override { w.Service<Late>(); }  // installs a service mid-loop
+};
+}  // namespace
+
+TEST(Lifecycle, AServiceMayBeInstalledFromAnotherServicesCallback) {
+  World w;
+  w.AddService(std::make_unique<Installer>());
+  for (int i = 0; i < 3; ++i) w.Step(0.016f);
+  ASSERT_NE(w.GetService<Late>(), nullptr);
+  EXPECT_EQ(w.GetService<Late>()->renders, 3);
+}

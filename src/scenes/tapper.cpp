@@ -1,0 +1,107 @@
+// tapper.cpp - the built-in tapper. Depends on: tapper.h, ui (event system, canvas).
+#include "scenes/tapper.h"
+
+#include "board/DiceRoll.h"
+#include "board/GameManager.h"
+#include "board/Player.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/eventsystem.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect.h"
+
+namespace ys {
+
+namespace {
+
+// The screen pixel at the centre of an interface element, or false without a canvas.
+bool ScreenCentre(World& w, GameObject& g, glm::vec2& out) {
+  auto* rect = g.GetComponent<RectTransform>();
+  Canvas* canvas = g.GetComponentInParent<Canvas>();
+  const Screen* screen = w.GetService<Screen>();
+  if (!rect || !canvas || !screen) return false;
+  const auto c = rect->WorldCorners();
+  const glm::vec2 mid = (c[0] + c[2]) * 0.5f;
+  out = canvas->CanvasToScreen(mid, screen->width, screen->height);
+  return true;
+}
+
+// The first Selectable on the object or above it.
+Selectable* SelectableAt(GameObject* g) {
+  for (Transform* t = g ? &g->transform() : nullptr; t; t = t->parent())
+    for (const auto& c : t->gameObject().components())
+      if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->enabled()) return s;
+  return nullptr;
+}
+
+}  // namespace
+
+TapResult TapControl(World& w, GameObject* control) {
+  Button* b = control ? control->GetComponent<Button>() : nullptr;
+  if (!b || !b->IsInteractable()) return TapResult::None;
+  glm::vec2 at;
+  if (UiService::Current(w) && ScreenCentre(w, *control, at)) {
+    Graphic* hit = UiService::RaycastScreen(w, at);
+    if (hit && SelectableAt(&hit->gameObject()) == b) {
+      UiService::Tap(w, at);
+      return TapResult::Tapped;
+    }
+  }
+  b->Press();
+  return TapResult::Pressed;
+}
+
+void BuiltInTapper::Start() {
+  dice_ = world().FindObjectOfType<DiceRoll>(true);
+  diceRef_ = dice_;
+}
+
+bool BuiltInTapper::Plays(const GameObject* seat) const {
+  return seat && (allSeats || DiceRoll::IsPlayerOne(seat));
+}
+
+void BuiltInTapper::Update() {
+  if (!diceRef_ || !dice_->isActiveAndEnabled() || !dice_->isGameStart) return;
+  GameObject* seat = dice_->CurrentSeat();
+  if (!Plays(seat)) {
+    waited_ = 0;
+    return;
+  }
+  // A highlighted token whose button is on is a choice waiting for a tap.
+  GameObject* token = nullptr;
+  if (auto* p = seat->GetComponent<Player>())
+    for (const Ref<GameObject>& t : p->cookies) {
+      GameObject* g = t.get();
+      GameObject* hi = g ? g->transform().GetChildObject(1) : nullptr;
+      Button* b = g ? g->GetComponent<Button>() : nullptr;
+      if (hi && hi->activeSelf() && b && b->IsInteractable()) {
+        token = g;
+        break;
+      }
+    }
+  GameObject* die = dice_->die ? &dice_->die->gameObject() : nullptr;
+  Button* dieButton = die ? die->GetComponent<Button>() : nullptr;
+  const bool dieReady = !token && die && die->transform().parent() == &seat->transform() && dice_->die->enabled() &&
+                        dieButton && dieButton->IsInteractable() && !dice_->isRolling;
+  if (!token && !dieReady) {
+    waited_ = 0;
+    return;
+  }
+  if (++waited_ <= reactionFrames) return;
+  waited_ = 0;
+  GameObject* target = token ? token : die;
+  const int64_t frame = world().time().frameCount;
+  const TapResult how = TapControl(world(), target);
+  if (how == TapResult::None) return;
+  if (record) {
+    if (how == TapResult::Pressed) ++record->directPresses;
+    if (token) {
+      record->lastToken = token;
+      record->lastTokenFrame = frame;
+      ++record->tokenTaps;
+    } else {
+      ++record->dieTaps;
+    }
+  }
+}
+
+}  // namespace ys

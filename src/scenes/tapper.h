@@ -1,0 +1,46 @@
+// tapper.h - the built-in player of the headless runner (and of the window's demo): on the
+// turn of a seat it plays, it taps the die when the die can be tapped, then the first
+// highlighted token in the seat's token order. Taps go through the event system at the
+// control's place on the screen, as a finger would; a control covered by another one is
+// pressed directly. It plays "PlayerOne" in "Computer" mode, every seat in "Local
+// Multiplayer" when told to.
+// Depends on: engine, ui; DiceRoll, Player, GameManager (board).
+#pragma once
+#include <cstdint>
+
+#include "platform/engine/engine.h"
+
+namespace ys {
+
+class Button;
+
+// Taps a control: through the event system at its centre when the control is what a finger
+// there would hit (Tapped), otherwise by pressing it (Pressed). None when the object has no
+// button that can be pressed now.
+enum class TapResult { None, Tapped, Pressed };
+TapResult TapControl(World& w, GameObject* control);
+
+// What the tapper did last (read by the match observer to tell taps from automatic moves).
+struct TapRecord {
+  Ref<GameObject> lastToken;   // the token tapped most recently
+  int64_t lastTokenFrame = -1; // frame of that tap
+  int64_t dieTaps = 0, tokenTaps = 0, directPresses = 0;
+};
+
+class BuiltInTapper : public Behaviour {
+ public:
+  bool allSeats = false;  // play every seat (Local Multiplayer), not only "PlayerOne"
+  int reactionFrames = 1; // frames a control must stay tappable before the tap
+  TapRecord* record = nullptr;
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  [[nodiscard]] bool Plays(const GameObject* seat) const;
+  class DiceRoll* dice_ = nullptr;
+  Ref<Behaviour> diceRef_;
+  int waited_ = 0;
+};
+
+}  // namespace ys

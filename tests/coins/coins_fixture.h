@@ -57,7 +57,8 @@ inline DateTime At(int y, int mo, int d, int h, int mi, int s, int offsetMinutes
 }
 
 // One device: opens the store in `dir`, fixes the clock, lets `before` seed the store or the
-// services, builds the scene and runs its first frame.
+// services, builds the scene (`configure` may change the panels as scene data would) and
+// runs its first frame with no time passing, so the calendar's clock reads exactly `now`.
 struct CoinsDevice {
   World w;
   Clock* clock = nullptr;
@@ -67,7 +68,7 @@ struct CoinsDevice {
   CoinsPanels panels;
 
   CoinsDevice(const std::string& dir, DateTime now, const std::function<void(CoinsDevice&)>& before = {},
-              uint64_t seed = 1)
+              uint64_t seed = 1, const std::function<void(CoinsPanels&)>& configure = {})
       : w(WorldDef{seed}) {
     w.log().SetSink({});
     w.log().Capture(true);
@@ -77,7 +78,7 @@ struct CoinsDevice {
     prefs->SetLog(&w.log());
     clock = w.AddService(std::make_unique<Clock>(now));
     if (before) before(*this);
-    w.RegisterScene(0, "Menu", [this](World& world) {
+    w.RegisterScene(0, "Menu", [this, configure](World& world) {
       GameObject* canvas = world.CreateGameObject("Canvas");
       canvas->AddComponent<Canvas>();
       GameObject* gmObj = world.CreateGameObject("GameManager");
@@ -88,9 +89,10 @@ struct CoinsDevice {
       gm->mycointxt = menuCoins;
       panels = BuildCoinsPanels(world, &canvas->transform());
       ConnectCoinsPanels(panels, gm);
+      if (configure) configure(panels);
     });
     w.LoadScene(0);
-    Step();
+    w.Step(0);
   }
 
   void Step(int frames = 1, float dt = kFrame) {

@@ -1,0 +1,64 @@
+// ConfigFile.cpp - reading yardstar.toml with toml++; every bad entry is reported in one
+// line and replaced by its default. Depends on: toml++, app (IsWebAddress).
+#include "shell/ConfigFile.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <toml++/toml.h>
+
+#include "platform/app/app.h"
+#include "platform/app/opener.h"
+
+namespace ys {
+
+std::string DefaultConfigPath() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg) return std::string(xdg) + "/yardstar/yardstar.toml";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.config/yardstar/yardstar.toml";
+}
+
+ConfigLoad ParseConfig(const std::string& text, const std::string& origin) {
+  ConfigLoad out;
+  out.found = true;
+  toml::table t;
+  try {
+    t = toml::parse(text, origin);
+  } catch (const toml::parse_error& e) {
+    const auto& at = e.source().begin;
+    out.messages.push_back(origin + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
+                           std::string(e.description()) + "; using the default settings");
+    return out;
+  }
+  for (auto&& [key, node] : t) {
+    const std::string k(key.str());
+    if (k == "privacy_policy_url") {
+      const auto* s = node.as_string();
+      if (s && App::IsWebAddress(s->get())) out.config.privacy_policy_url = s->get();
+      else
+        out.messages.push_back(origin + ": privacy_policy_url must be an http or https address; ignored");
+    } else if (k == "colour_blind_shapes") {
+      if (const auto* b = node.as_boolean()) out.config.colour_blind_shapes = b->get();
+      else out.messages.push_back(origin + ": colour_blind_shapes must be true or false; ignored");
+    } else {
+      out.messages.push_back(origin + ": unknown setting '" + Printable(k) + "' ignored");
+    }
+  }
+  return out;
+}
+
+ConfigLoad LoadConfigFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    ConfigLoad out;
+    out.messages.push_back(path + ": cannot be read; using the default settings");
+    return out;
+  }
+  return ParseConfig(text.str(), path);
+}
+
+}  // namespace ys

@@ -1,0 +1,34 @@
+// ConfigFile.h - the player's settings file `yardstar.toml` (TOML): where it lives and
+// what it holds. Keys: privacy_policy_url (an http or https address, opened by the
+// privacy-policy control) and colour_blind_shapes (true: each colour's tokens and home
+// column also carry their own shape).
+// Depends on: toml++ (inside ConfigFile.cpp), app (IsWebAddress).
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ys {
+
+struct ConfigFile {
+  std::string privacy_policy_url;  // empty: the control does nothing
+  bool colour_blind_shapes = true;
+};
+
+struct ConfigLoad {
+  ConfigFile config;                  // defaults for whatever is missing or wrong
+  bool found = false;                 // the file exists and was read
+  std::vector<std::string> messages;  // one line each: a bad value, an unknown key, a parse error
+};
+
+// The settings file: `$XDG_CONFIG_HOME/yardstar/yardstar.toml`, else
+// `$HOME/.config/yardstar/yardstar.toml`.
+[[nodiscard]] std::string DefaultConfigPath();
+
+// Reads the file at `path`. A missing file gives the defaults with found == false; a file
+// that cannot be parsed gives the defaults and one message naming the line.
+[[nodiscard]] ConfigLoad LoadConfigFile(const std::string& path);
+// The same from TOML text (`origin` names it in messages).
+[[nodiscard]] ConfigLoad ParseConfig(const std::string& text, const std::string& origin);
+
+}  // namespace ys

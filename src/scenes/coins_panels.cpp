@@ -66,6 +66,21 @@ class TileGrid : public Behaviour {
   }
 };
 
+// Greys its button's face while the button cannot be pressed, so a shut wheel or an advert
+// that is not ready look it.
+class InteractableTint : public Behaviour {
+ public:
+  Ref<Button> button;
+  Color face;
+  void LateUpdate() override {
+    Button* b = button.get();
+    Graphic* g = b ? b->targetGraphic.get() : nullptr;
+    if (!g) return;
+    const float k = b->interactable ? 1.0f : 0.45f;
+    g->color = Color{face.r * k, face.g * k, face.b * k, face.a};
+  }
+};
+
 // --- generated art -------------------------------------------------------------------------
 
 uint32_t Rgba(int r, int g, int b, int a = 255) {
@@ -191,6 +206,16 @@ Button* MakeButton(World& w, const std::string& name, Transform* parent, glm::ve
   return b;
 }
 
+// A button whose face dims while it is not interactable.
+Button* TintedButton(World& w, const std::string& name, Transform* parent, glm::vec2 pos, glm::vec2 size,
+                     const std::string& caption, Color face, int fontSize = 44) {
+  Button* b = MakeButton(w, name, parent, pos, size, caption, face, fontSize);
+  auto* tint = b->gameObject().AddComponent<InteractableTint>();
+  tint->button = b;
+  tint->face = face;
+  return b;
+}
+
 // A full-screen shade that catches taps meant for the menu beneath a panel.
 void Backdrop(World& w, Transform* parent) {
   Image* img = Panel(w, "Backdrop", parent, {0, 0}, {0, 0}, Color{0, 0, 0, 0.6f});
@@ -229,7 +254,7 @@ void BuildWheelPanel(World& w, Transform* parent, CoinsPanels& out) {
   Transform* f = &frame->transform();
   Label(w, "Title", f, {0, 660}, {900, 100}, "Daily Spin", 72, kGold)->bold = true;
   Picture(w, "CoinIcon", f, {-90, 560}, {70, 70}, CoinSprite(w));
-  Text* coins = Label(w, "Coins", f, {40, 560}, {260, 70}, "0", 52);
+  Text* coins = Label(w, "Coins", f, {75, 560}, {260, 70}, "0", 52);
   coins->alignment = Text::Align::Left;
 
   GameObject* wheelObj = Node(w, "Wheel", f, {0, 40}, {820, 820});
@@ -252,7 +277,7 @@ void BuildWheelPanel(World& w, Transform* parent, CoinsPanels& out) {
   anim->speed = WheelControl::kRestSpeed;
   Picture(w, "Pointer", f, {0, 40 + 410 + 20}, {90, 90}, PointerSprite(w));
 
-  Button* spin = MakeButton(w, "SpinButton", f, {0, -520}, {420, 140}, "SPIN", kGreen, 64);
+  Button* spin = TintedButton(w, "SpinButton", f, {0, -520}, {420, 140}, "SPIN", kGreen, 64);
   spin->interactable = false;  // opened by the 24-hour check
   spin->onClick.AddListener([ref = Ref<WheelControl>(wheel)] {
     if (WheelControl* wc = ref.get()) wc->StartGame();
@@ -293,7 +318,7 @@ void BuildDailyRewardPanel(World& w, Transform* parent, CoinsPanels& out) {
   Transform* f = &frame->transform();
   Label(w, "Title", f, {0, 610}, {900, 100}, "Daily Rewards", 72, kGold)->bold = true;
   ui->coinicon = Picture(w, "CoinIcon", f, {-90, 510}, {70, 70}, CoinSprite(w));
-  ui->cointtxt = Label(w, "Coins", f, {40, 510}, {260, 70}, "0", 52);
+  ui->cointtxt = Label(w, "Coins", f, {75, 510}, {260, 70}, "0", 52);
   ui->cointtxt->alignment = Text::Align::Left;
 
   GameObject* view = Node(w, "Scroll View", f, {0, 90}, {960, 560});
@@ -304,7 +329,7 @@ void BuildDailyRewardPanel(World& w, Transform* parent, CoinsPanels& out) {
   scroll->vertical = true;
   scroll->horizontal = false;
 
-  ui->textTimeDue = Label(w, "TimeDue", f, {0, -280}, {940, 80}, "", 44);
+  ui->textTimeDue = Label(w, "TimeDue", f, {0, -280}, {960, 80}, "", 38);
   ui->buttonClaim = MakeButton(w, "ClaimButton", f, {0, -440}, {420, 140}, "CLAIM", kGreen, 60);
   ui->buttonClose = MakeButton(w, "CloseButton", f, {0, -440}, {420, 140}, "CLOSE", kRed, 60);
   ui->buttonCloseWindow = MakeButton(w, "CloseWindow", f, {430, 630}, {100, 100}, "X", kRed, 52);
@@ -342,7 +367,7 @@ void BuildDailyRewardPanel(World& w, Transform* parent, CoinsPanels& out) {
 // --- the advert button ---------------------------------------------------------------------
 
 void BuildAdvertButton(World& w, Transform* parent, CoinsPanels& out) {
-  Button* b = MakeButton(w, "WatchAdButton", parent, {-300, -840}, {420, 120}, "", Color::RGBA8(120, 70, 200), 40);
+  Button* b = TintedButton(w, "WatchAdButton", parent, {-300, -840}, {420, 120}, "", Color::RGBA8(120, 70, 200), 40);
   Transform* t = &b->transform();
   if (Transform* caption = t->Find("Text")) caption->gameObject().GetComponent<Text>()->text = "Watch  +200";
   Picture(w, "CoinIcon", t, {-170, 0}, {64, 64}, CoinSprite(w));

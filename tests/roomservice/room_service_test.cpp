@@ -59,7 +59,7 @@ TEST_F(Fixture, MasterClientPassesInJoinOrder) {
   Msg(1, LeaveRoom{});
   ASSERT_EQ(host.To<PlayerLeft>(3).size(), 1u);
   EXPECT_EQ(host.To<PlayerLeft>(3)[0].master, 2);
-  Msg(4 - 4 + 2, LeaveRoom{});
+  Msg(2, LeaveRoom{});
   EXPECT_EQ(host.To<PlayerLeft>(3).at(1).master, 3);
   // A newcomer joins after the earliest remaining member: it is not master.
   Hello(4);

@@ -145,7 +145,7 @@ TEST(Wire, WrongShapesAreRejected) {
       {"call target out of range", std::string("\x95\x0b\x09\x01\xa1p\x90", 7)},
       {"nesting too deep", deep},
       {"array claiming four billion elements", std::string("\xdd\xff\xff\xff\xff", 5)},
-      {"vector extension of the wrong size", std::string("\x93\x0a\x00\x81\xa1v\xd5\x01\x00\x00", 10)},
+      {"vector extension of the wrong size", std::string("\x92\x0a\x81\xa1v\xd5\x01\x00\x00", 9)},
       {"empty frame", ""},
   };
   for (auto& c : cases) {
@@ -157,6 +157,7 @@ TEST(Wire, WrongShapesAreRejected) {
   // The JoinRoom bytes themselves are fine, so the cases above fail for their own reason.
   std::vector<ClientMessage> ok;
   EXPECT_TRUE(DecodeClientFrame("\x92\x05\xa1r", 4, ok));
+  EXPECT_TRUE(DecodeClientFrame("\x92\x0a\x81\xa1v\xc7\x0c\x01" "abcdefghijkl", 19, ok));  // a good vector
 }
 
 TEST(Wire, RandomBytesAndMutationsNeverMisbehave) {

@@ -254,8 +254,10 @@ void DiceRoll::Update() {
   GameObject* seat = CurrentSeat();
   Image* ring = RingOf(seat);
   reappeartimer += dt * 10;
-  if (totalText) {
-    auto r = fmt::format_to_n(timerBuf_, sizeof(timerBuf_) - 1, "{:.1f}", reappeartimer);
+  // The timer label shows whole units; it is formatted only when that number changes.
+  if (totalText && static_cast<int>(reappeartimer) != shownTimer_) {
+    shownTimer_ = static_cast<int>(reappeartimer);
+    auto r = fmt::format_to_n(timerBuf_, sizeof(timerBuf_) - 1, "{}", shownTimer_);
     totalText->text.assign(timerBuf_, r.out);
   }
   if (reappeartimer < 100) {

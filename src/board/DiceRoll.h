@@ -112,6 +112,7 @@ class DiceRoll : public Behaviour {
   Ref<Image> ringCache_;
   Ref<GameObject> labelObj_;   // the current seat's name label, cached per seat
   Ref<Text> labelText_;
+  int shownTimer_ = -1;        // whole timer value last written to totalText
   char timerBuf_[32] = {};
 };
 

@@ -233,7 +233,10 @@ void InstallHostServices(World& world) {
 int Host::Run(World& world, const HostOptions& options) {
   if (!world.GetService<HostFlags>()) world.AddService(std::make_unique<HostFlags>())->escapeQuits = options.escapeQuits;
   InstallHostServices(world);
-  return options.offscreenPath.empty() ? RunWindow(world, options) : RunOffscreen(world, options);
+  if (!options.offscreenPath.empty()) return RunOffscreen(world, options);
+  const int rc = RunWindow(world, options);
+  SDL_Quit();  // the window's subsystems are done; offscreen drawing needs none
+  return rc;
 }
 
 }  // namespace ys

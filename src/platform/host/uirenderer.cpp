@@ -222,13 +222,29 @@ struct UiRenderer::Impl {
     verts.push_back(SDL_Vertex{map(local), c, q.UvAt(local.x, local.y)});
   }
 
+  // SDL 2.26's software triangle filler overflows on textured triangles much over 700
+  // output pixels across (wrong pixels, or a crash), so a large quad goes in pieces of at
+  // most kMaxPiece pixels; the pieces share their edges exactly, so no seam shows.
+  static constexpr float kMaxPiece = 256.0f;
   void AddQuad(const Mapper& map, const Quad& q, SDL_Color c) {
-    const int base = static_cast<int>(verts.size());
-    AddVertex(map, q, {q.x0, q.y0}, c);
-    AddVertex(map, q, {q.x1, q.y0}, c);
-    AddVertex(map, q, {q.x1, q.y1}, c);
-    AddVertex(map, q, {q.x0, q.y1}, c);
-    for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
+    const SDL_FPoint a = map({q.x0, q.y0}), b = map({q.x1, q.y0}), d = map({q.x0, q.y1});
+    auto pieces = [](SDL_FPoint p, SDL_FPoint r) {
+      const float len = std::hypot(r.x - p.x, r.y - p.y);
+      return std::isfinite(len) ? std::clamp(static_cast<int>(std::ceil(len / kMaxPiece)), 1, 32) : 1;
+    };
+    const int nx = pieces(a, b), ny = pieces(a, d);
+    for (int j = 0; j < ny; ++j) {
+      const float ya = q.y0 + (q.y1 - q.y0) * j / ny, yb = j + 1 == ny ? q.y1 : q.y0 + (q.y1 - q.y0) * (j + 1) / ny;
+      for (int i = 0; i < nx; ++i) {
+        const float xa = q.x0 + (q.x1 - q.x0) * i / nx, xb = i + 1 == nx ? q.x1 : q.x0 + (q.x1 - q.x0) * (i + 1) / nx;
+        const int base = static_cast<int>(verts.size());
+        AddVertex(map, q, {xa, ya}, c);
+        AddVertex(map, q, {xb, ya}, c);
+        AddVertex(map, q, {xb, yb}, c);
+        AddVertex(map, q, {xa, yb}, c);
+        for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
+      }
+    }
   }
 
   // Radial360 fill as a triangle fan from the centre along the rectangle's border.

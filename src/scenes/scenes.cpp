@@ -21,6 +21,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/eventsystem.h"
+#include "scenes/audio/shell_scene.h"
 #include "scenes/board_layout.h"
 #include "scenes/board_picture.h"
 #include "scenes/coins_panels.h"
@@ -371,6 +372,9 @@ void BuildBoardScene(World& w) {
   OnClick<DiceRoll>(testPanelButton, dice, [](DiceRoll& d) { d.PanelTestButton_Click(); });
   OnClick<DiceRoll>(panelOk, dice, [](DiceRoll& d) { d.PanelOKButton_Click(); });
   OnClick<DiceRoll>(throwTyped, dice, [f = Ref<GameObject>(field)](DiceRoll& d) { d.setDiceValue(f); });
+
+  // --- the app shell: music, preferences, input gate, pinch zoom, test-control gating ------
+  AddShellToBoardScene(w);
 }
 
 void RegisterGameScenes(World& world) { world.RegisterScene(kBoardSceneIndex, "Board", BuildBoardScene); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "scenes/art/raster.h"
+#include "scenes/art/shell_art.h"
 #include "scenes/board_layout.h"
 
 namespace ys {
@@ -287,6 +288,8 @@ const GameArt& LoadGameArt(World& world) {
   const int boardPx = world.Service<ArtSettings>().boardPixels;
 
   auto built = art::DrawBoardPicture(boardPx);
+  const bool shapes = world.Service<ArtSettings>().colourBlindShapes;
+  if (shapes) built = art::WithColourShapes(*built);
   for (int k = 0; k < 4; ++k) {
     const std::string name = "board-" + std::to_string(k);
     a.boardPictures[k] = art::RotatedClockwise(*built, k, name);
@@ -303,6 +306,8 @@ const GameArt& LoadGameArt(World& world) {
   for (int i = 0; i < 4; ++i)
     a.portraits[i] = Whole(res, std::string("portrait-") + kLower[portraitColour[i]], Portrait(kColours[portraitColour[i]]));
   a.tokenCap = Whole(res, "token-cap", TokenCap());
+  for (int c = 0; c < 4; ++c)
+    a.shapeCaps[c] = shapes ? Whole(res, std::string("token-cap-") + kLower[c], art::ShapeCap(c)) : a.tokenCap;
   a.tokenHighlight = Whole(res, "token-highlight", Highlight());
   a.soundOn = Speaker(true);
   a.soundOff = Speaker(false);

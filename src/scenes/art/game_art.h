@@ -18,6 +18,8 @@ namespace ys {
 class ArtSettings : public WorldService {
  public:
   int boardPixels = 960;  // side of the board picture (one pixel per canvas unit)
+  // Each colour's tokens, home column and yard also carry its own shape (a colour-blind aid).
+  bool colourBlindShapes = true;
 };
 
 struct GameArt {
@@ -27,6 +29,7 @@ struct GameArt {
   std::array<std::shared_ptr<Texture>, 4> boardPictures;
   std::array<std::shared_ptr<Sprite>, 4> tokens;       // by colour (Red, Green, Yellow, Blue)
   std::shared_ptr<Sprite> tokenCap;                    // white ring and gloss drawn over a token
+  std::array<std::shared_ptr<Sprite>, 4> shapeCaps;    // by colour: the cap with the colour's shape
   std::shared_ptr<Sprite> tokenHighlight;              // ring shown round a movable token
   std::array<std::vector<std::shared_ptr<Sprite>>, 4> diceFaces;  // by colour, faces 1..6
   std::array<std::shared_ptr<Sprite>, 4> portraits;    // as GameManager.ProfileImgRef: Red, Yellow, Blue, Green

@@ -1,0 +1,34 @@
+// shell_art.h - pictures the window game adds to the scene's art: the colour-blind shapes
+// (Red a triangle, Green a square, Yellow a diamond, Blue a cross) on the tokens, the home
+// columns and the yards, and the faces of the music and click-sound toggles.
+// Depends on: media/texture.h, scenes/art/raster.h, scenes/board_layout.h.
+#pragma once
+#include <array>
+#include <memory>
+
+#include "platform/media/texture.h"
+
+namespace ys::art {
+
+enum class Shape { Triangle, Square, Diamond, Cross };
+// The shape that marks a colour (by colour index Red, Green, Yellow, Blue).
+[[nodiscard]] Shape ShapeOf(int colour);
+
+class Raster;
+struct Rgba;
+// Draws a colour's shape centred at (cx, cy) with outer half-size `r`.
+void DrawShape(Raster& r, Shape s, float cx, float cy, float half, Rgba fill);
+
+// The board picture as built with each colour's shape on its home column squares and in the
+// middle of its yard.
+[[nodiscard]] std::shared_ptr<Texture> WithColourShapes(const Texture& board);
+
+// The white cap drawn over a token, carrying the colour's shape (64 x 64).
+[[nodiscard]] std::shared_ptr<Texture> ShapeCap(int colour);
+
+// Faces of the two preference toggles (96 x 96): a note for music, a tapping finger's
+// ripple for the click sound; the off faces are greyed and struck through.
+[[nodiscard]] std::shared_ptr<Texture> MusicFace(bool on);
+[[nodiscard]] std::shared_ptr<Texture> ClickFace(bool on);
+
+}  // namespace ys::art

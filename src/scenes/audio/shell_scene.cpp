@@ -1,0 +1,203 @@
+// shell_scene.cpp - the app shell's part of the board scene. Depends on: board
+// (GameManager, DiceRoll), online seam (MenuCorvan), shell (SoundControl, AudioManager,
+// BGMusicController, MusicButton, SoundButton, PinchZoom), ui, media, scenes (art, clips,
+// scene names, interface builders).
+#include "scenes/audio/shell_scene.h"
+
+#include <string>
+
+#include "board/DiceRoll.h"
+#include "board/GameManager.h"
+#include "online/MenuCorvan.h"
+#include "platform/media/audio.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/eventsystem.h"
+#include "platform/ui/graphic.h"
+#include "scenes/art/game_art.h"
+#include "scenes/art/shell_art.h"
+#include "scenes/audio/clips.h"
+#include "scenes/board_layout.h"
+#include "scenes/scene_ui.h"
+#include "scenes/scenes.h"
+#include "shell/AudioManager.h"
+#include "shell/BGMusicController.h"
+#include "shell/MusicButton.h"
+#include "shell/PinchZoom.h"
+#include "shell/SoundButton.h"
+#include "shell/SoundControl.h"
+
+namespace ys {
+
+namespace {
+
+using namespace sceneui;
+
+// First object with that name, shown or hidden, depth first in scene order.
+GameObject* FindAny(World& w, std::string_view name) {
+  GameObject* found = nullptr;
+  w.ForEachObject([&](GameObject& g) {
+    if (!found && g.name == name) found = &g;
+  });
+  return found;
+}
+
+// Plays the win or the game-over tune when the game-over panel opens: the win tune unless
+// the computer beat PlayerOne.
+class GameOverTune : public Behaviour {
+ public:
+  Ref<SoundControl> sound;
+  Ref<GameManager> manager;
+  void OnEnable() override { pending_ = true; }
+  void LateUpdate() override {
+    if (!pending_) return;
+    pending_ = false;  // the winner's text is on the panel by now
+    SoundControl* s = sound.get();
+    if (!s) return;
+    std::string text;
+    if (Transform* c4 = transform().GetChild(4))
+      if (auto* t = c4->gameObject().GetComponent<Text>()) text = t->text;
+    const bool computerWon = manager && manager->SelectedGameMode == "Computer" && text.rfind("PlayerOne", 0) != 0;
+    computerWon ? s->OnGameOver() : s->OnGameWin();
+  }
+
+ private:
+  bool pending_ = false;
+};
+
+std::shared_ptr<Sprite> Face(Resources& res, std::shared_ptr<Texture> tex) {
+  auto s = Sprite::Whole(tex->name, tex);
+  res.Add<Texture>(tex->name, tex);
+  res.Add<Sprite>(tex->name, s);
+  return s;
+}
+
+// A round toggle with a caption under it.
+Button* Toggle(World& w, Transform* parent, const char* name, glm::vec2 pos, const char* caption) {
+  GameObject* g = Element(w, name, parent, pos, {96, 96});
+  Image* img = AddImage(g, nullptr, {1, 1, 1, 1}, true);
+  auto* b = g->AddComponent<Button>();
+  b->targetGraphic = img;
+  Label(w, "Caption", &g->transform(), {0, -66}, {160, 34}, caption, 24, {0.85f, 0.9f, 0.95f, 1});
+  return b;
+}
+
+// Every button under `root` also plays the interface click (heard while the click sound is on).
+void ClickOnEveryButton(GameObject* root, AudioManager* am) {
+  if (!root || !am) return;
+  for (Button* b : root->GetComponentsInChildren<Button>(true))
+    b->onClick.AddListener([ref = Ref<AudioManager>(am)] {
+      if (AudioManager* a = ref.get()) a->AddButtonTouchEffect();
+    });
+}
+
+// True once the lobby controller can start a match (the online work adds CallLoadRace).
+template <class M> constexpr bool LobbyBuilt() {
+  return requires(M& m) { m.CallLoadRace(); };
+}
+
+}  // namespace
+
+void AddShellToBoardScene(World& w) {
+  const GameArt& art = LoadGameArt(w);
+  const audio::GameClips& clips = audio::LoadGameClips(w);
+  Resources& res = w.resources();
+  GameObject* startScreen = FindAny(w, "StartScreen");
+  GameObject* gameOver = FindAny(w, scene::kGameOverPanel);
+  auto* gm = w.FindObjectOfType<GameManager>(true);
+
+  // Effects.
+  auto* sound = w.FindObjectOfType<SoundControl>(true);
+  if (sound) sound->Music = audio::SoundControlList(clips);
+
+  // Background music, ahead of the AudioManager so it hears a stored "music off" at start.
+  GameObject* musicObj = w.CreateGameObject("BGMusic");
+  auto* musicSrc = musicObj->AddComponent<AudioSource>();
+  musicSrc->clip = clips.music;
+  musicSrc->loop = true;
+  musicSrc->volume = 0.35f;
+  musicSrc->playOnAwake = true;
+  musicObj->AddComponent<BGMusicController>();
+
+  GameObject* amObj = w.CreateGameObject("AudioManager");
+  amObj->AddComponent<AudioSource>();
+  auto* am = amObj->AddComponent<AudioManager>();
+  am->eventSystem = w.FindObjectOfType<EventSystem>(true);
+  am->ClickSound = clips.click;
+
+  // The two preference toggles, bottom left of the start screen.
+  if (startScreen) {
+    Transform* st = &startScreen->transform();
+    Button* mb = Toggle(w, st, "MusicButton", {-430, -850}, "Music");
+    auto* music = mb->gameObject().AddComponent<MusicButton>();
+    music->btnMusic = mb;
+    music->btnMusicImage = mb->gameObject().GetComponent<Image>();
+    music->musicOnSprite = Face(res, art::MusicFace(true));
+    music->musicOffSprite = Face(res, art::MusicFace(false));
+    Button* cb = Toggle(w, st, "SoundButton", {-300, -850}, "Clicks");
+    auto* click = cb->gameObject().AddComponent<SoundButton>();
+    click->btnSound = cb;
+    click->btnSoundImage = cb->gameObject().GetComponent<Image>();
+    click->soundOnSprite = Face(res, art::ClickFace(true));
+    click->soundOffSprite = Face(res, art::ClickFace(false));
+    music->OnMusicStatusChanged(true);  // a face before the manager reports
+    click->OnSoundStatusChanged(true);
+  }
+
+  // Clicks on the start screens and the game-over panel; the start sweep on Start.
+  ClickOnEveryButton(startScreen, am);
+  ClickOnEveryButton(gameOver, am);
+  if (GameObject* start = FindAny(w, scene::kStartButton); start && sound)
+    OnClick<SoundControl>(start->GetComponent<Button>(), sound, [](SoundControl& s) { s.OnGamePlayStart(); });
+  if (gameOver) {
+    auto* tune = gameOver->AddComponent<GameOverTune>();
+    tune->sound = sound;
+    tune->manager = gm;
+  }
+
+  // Pinch zoom on both boards; the colour's shape on every token's cap.
+  for (const char* boardName : {scene::kGameBoard, scene::kOnlineBoard}) {
+    GameObject* b = FindAny(w, boardName);
+    if (!b) continue;
+    b->AddComponent<PinchZoom>();
+    for (int c = 0; c < 4; ++c)
+      if (Transform* group = b->transform().Find(board::kColourNames[c]))
+        for (Transform* tok : group->children())
+          if (Transform* cap = tok->Find("Cap"))
+            if (auto* img = cap->gameObject().GetComponent<Image>()) img->sprite = art.shapeCaps[c];
+  }
+
+  // Test controls live under a hidden holder unless asked for.
+  if (!w.Service<ShellSettings>().devControls) {
+    GameObject* hud = FindAny(w, "HUD");
+    GameObject* hidden = w.CreateGameObject("DevControls", hud ? &hud->transform() : nullptr);
+    hidden->SetActive(false);
+    for (const char* n : {"cheatcodesinglepl", "cheatcodemultipl", scene::kDiePanel})
+      if (GameObject* g = FindAny(w, n); g && g != hidden) g->transform().SetParent(&hidden->transform(), true);
+  }
+
+  // Online modes: a plain notice until the lobby exists.
+  if constexpr (!LobbyBuilt<MenuCorvan>()) {
+    if (!startScreen) return;
+    GameObject* notice = Element(w, "OnlineNotice", &startScreen->transform(), {0, 0}, {760, 460});
+    AddImage(notice, art.panel, {0.1f, 0.1f, 0.12f, 0.96f}, true);
+    Transform* nt = &notice->transform();
+    Label(w, "Text", nt, {0, 110}, {700, 80}, kOnlineNotAvailable, 44, kGold, true);
+    Label(w, "Detail", nt, {0, 20}, {700, 70}, "Play against the computer, or pass and play on this device.", 30,
+          {1, 1, 1, 1});
+    Button* ok = MakeButton(w, "OnlineNoticeOk", nt, {0, -130}, {300, 100}, art.button, kAccent, "OK", 44);
+    ShowOnClick(ok, notice, false);
+    ClickOnEveryButton(notice, am);
+    notice->SetActive(false);
+    for (const char* mode : {scene::kModeOnline, scene::kModeFriends})
+      if (GameObject* g = FindAny(w, mode))
+        if (auto* b = g->GetComponent<Button>()) {
+          b->onClick.RemoveAllListeners();
+          ShowOnClick(b, notice, true);
+          b->onClick.AddListener([ref = Ref<AudioManager>(am)] {
+            if (AudioManager* a = ref.get()) a->AddButtonTouchEffect();
+          });
+        }
+  }
+}
+
+}  // namespace ys

@@ -112,7 +112,8 @@ void World::RunStarts() {
     std::vector<Behaviour*> queue;
     queue.swap(startQueue_);
     for (Behaviour* b : queue) {
-      if (!b->inStartQueue_) continue;  // disabled or destroyed meanwhile
+      if (!b->inStartQueue_) continue;  // disabled meanwhile
+      if (b->pendingDestroy()) continue;  // goes at the end of this frame, never started
       b->inStartQueue_ = false;
       b->started_ = true;
       b->Start();
@@ -167,7 +168,11 @@ void World::GoLive(Behaviour& b) {
 void World::GoDead(Behaviour& b) {
   if (!b.live_) return;
   b.live_ = false;
-  b.inStartQueue_ = false;
+  if (b.inStartQueue_) {
+    // A behaviour that dies before its Start leaves the queue: it may be deleted next.
+    b.inStartQueue_ = false;
+    startQueue_.erase(std::remove(startQueue_.begin(), startQueue_.end(), &b), startQueue_.end());
+  }
   for (int h = 0; h < Behaviour::kHookCount; ++h) {
     if (b.hookIndex_[h] < 0) continue;
     hooks_[h][static_cast<size_t>(b.hookIndex_[h])] = nullptr;

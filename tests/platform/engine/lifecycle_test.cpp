@@ -1,6 +1,7 @@
 // Lifecycle hooks, the frame order and handles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -181,4 +182,18 @@ TEST(Lifecycle, AServiceMayBeInstalledFromAnotherServicesCallback) {
   for (int i = 0; i < 3; ++i) w.Step(0.016f);
   ASSERT_NE(w.GetService<Late>(), nullptr);
   EXPECT_EQ(w.GetService<Late>()->renders, 3);
+}
+
+TEST(Lifecycle, DestroyedBeforeItsFirstStartNeverStarts) {
+  std::vector<std::string> log;
+  World w;
+  GameObject* g = w.CreateGameObject("g");
+  g->AddComponent<Recorder>(&log);
+  w.Destroy(g);  // still waiting for its Start: removal must take it off the queue
+  GameObject* h = w.CreateGameObject("h");
+  h->AddComponent<Recorder>(&log);
+  w.Step(0.016f);
+  w.Step(0.016f);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "g:Start@1"), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "h:Start@1"), 1);
 }

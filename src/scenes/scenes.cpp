@@ -142,7 +142,7 @@ void BuildBoardScene(World& w) {
   soundFace->texture = muted ? art.soundOff : art.soundOn;
   auto* soundButton = soundBtn->AddComponent<Button>();
   soundButton->targetGraphic = soundFace;
-  Button* privacy = MakeButton(w, "PrivacyPolicyButton", mt, {0, -880}, {360, 70}, art.button, {1, 1, 1, 0.2f},
+  Button* privacy = MakeButton(w, "PrivacyPolicyButton", mt, {120, -880}, {300, 70}, art.button, {1, 1, 1, 0.2f},
                                "Privacy policy", 28);
   Button* rewardBtn = MakeButton(w, "RewardButton", mt, {330, 880}, {110, 90}, art.button, kGold, "Daily", 26);
   Button* wheelBtn = MakeButton(w, "WheelButton", mt, {200, 880}, {110, 90}, art.button, kGold, "Spin", 26);

@@ -8,6 +8,7 @@
 
 #include "board/DiceRoll.h"
 #include "board/GameManager.h"
+#include "board/cookie.h"
 #include "online/MenuCorvan.h"
 #include "platform/media/audio.h"
 #include "platform/ui/controls.h"
@@ -62,6 +63,25 @@ class GameOverTune : public Behaviour {
 
  private:
   bool pending_ = false;
+};
+
+// Once set-up has run, sets every token still in its yard onto the middle of its yard slot:
+// the set-up nudges of the colour groups would otherwise leave them off their slot circles
+// until their first move.
+class YardSnap : public Behaviour {
+ public:
+  Ref<GameManager> manager;
+  void LateUpdate() override {
+    GameManager* gm = manager.get();
+    if (done_ || !gm || gm->AllPlayers.empty()) return;
+    done_ = true;
+    for (cookie* c : world().FindObjectsOfType<cookie>())
+      if (c->currentStepOnpath == 0 && !c->path.empty() && c->path[0])
+        c->transform().SetPosition(c->path[0]->transform().position());
+  }
+
+ private:
+  bool done_ = false;
 };
 
 std::shared_ptr<Sprite> Face(Resources& res, std::shared_ptr<Texture> tex) {
@@ -124,16 +144,16 @@ void AddShellToBoardScene(World& w) {
   am->eventSystem = w.FindObjectOfType<EventSystem>(true);
   am->ClickSound = clips.click;
 
-  // The two preference toggles, bottom left of the start screen.
+  // The two preference toggles, in the top bar of the start screen.
   if (startScreen) {
     Transform* st = &startScreen->transform();
-    Button* mb = Toggle(w, st, "MusicButton", {-430, -850}, "Music");
+    Button* mb = Toggle(w, st, "MusicButton", {-50, 880}, "Music");
     auto* music = mb->gameObject().AddComponent<MusicButton>();
     music->btnMusic = mb;
     music->btnMusicImage = mb->gameObject().GetComponent<Image>();
     music->musicOnSprite = Face(res, art::MusicFace(true));
     music->musicOffSprite = Face(res, art::MusicFace(false));
-    Button* cb = Toggle(w, st, "SoundButton", {-300, -850}, "Clicks");
+    Button* cb = Toggle(w, st, "SoundButton", {70, 880}, "Clicks");
     auto* click = cb->gameObject().AddComponent<SoundButton>();
     click->btnSound = cb;
     click->btnSoundImage = cb->gameObject().GetComponent<Image>();
@@ -148,6 +168,7 @@ void AddShellToBoardScene(World& w) {
   ClickOnEveryButton(gameOver, am);
   if (GameObject* start = FindAny(w, scene::kStartButton); start && sound)
     OnClick<SoundControl>(start->GetComponent<Button>(), sound, [](SoundControl& s) { s.OnGamePlayStart(); });
+  if (gm) gm->gameObject().AddComponent<YardSnap>()->manager = gm;
   if (gameOver) {
     auto* tune = gameOver->AddComponent<GameOverTune>();
     tune->sound = sound;

@@ -65,6 +65,7 @@ struct UiRenderer::Impl {
     SDL_Texture* tex = nullptr;
     uint64_t version = 0;
     int w = 0, h = 0;
+    bool opaque = false;  // every pixel has alpha 255
   };
   struct TextKey {
     std::string text;
@@ -85,6 +86,7 @@ struct UiRenderer::Impl {
   RenderStats stats;
   TtfSession ttf;
   std::unordered_map<const Texture*, TexEntry> textures;
+  std::unordered_map<const SDL_Texture*, bool> opaqueTextures;  // uploads with no transparency
   std::map<std::pair<int, bool>, TTF_Font*> fonts;
   std::map<TextKey, TextEntry> texts;
   int64_t frame = 0;
@@ -92,8 +94,20 @@ struct UiRenderer::Impl {
   bool badTextureLogged = false;
   std::vector<SDL_Vertex> verts;
   std::vector<int> indices;
+  int quadsInBatch = 0;       // AddQuad calls since the last Submit
+  bool fanInBatch = false;    // a radial fan was added since the last Submit
+  std::array<SDL_Vertex, 4> batchQuad{};  // the first quad's corners: bl, br, tr, tl
 
-  explicit Impl(SDL_Renderer* renderer, RenderOptions o) : r(renderer), opt(o) {}
+  // The software renderer samples triangles nearest-pixel only; its copies do the same so
+  // that a picture looks alike upright and turned. Other renderers smooth both. (Its
+  // triangles also spread texture coordinates 0..1 over texels 0..size-1, squeezing out
+  // the last column and row; one more reason upright quads go as copies.)
+  SDL_ScaleMode scaleMode = SDL_ScaleModeLinear;
+
+  explicit Impl(SDL_Renderer* renderer, RenderOptions o) : r(renderer), opt(o) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) scaleMode = SDL_ScaleModeNearest;
+  }
 
   ~Impl() {
     for (auto& [k, e] : textures) SDL_DestroyTexture(e.tex);
@@ -113,6 +127,7 @@ struct UiRenderer::Impl {
     }
     auto it = textures.find(t.get());
     if (it != textures.end() && it->second.owner.lock() != t) {  // address reused by a new picture
+      opaqueTextures.erase(it->second.tex);
       SDL_DestroyTexture(it->second.tex);
       textures.erase(it);
       it = textures.end();
@@ -121,6 +136,7 @@ struct UiRenderer::Impl {
     TexEntry& e = it->second;
     if (e.tex && e.version == t->version()) return e.tex;
     if (e.tex && (e.w != w || e.h != h)) {
+      opaqueTextures.erase(e.tex);
       SDL_DestroyTexture(e.tex);
       e.tex = nullptr;
     }
@@ -132,12 +148,20 @@ struct UiRenderer::Impl {
         return nullptr;
       }
       SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
+      SDL_SetTextureScaleMode(e.tex, scaleMode);
       e.w = w;
       e.h = h;
     }
     SDL_UpdateTexture(e.tex, nullptr, t->pixels().data(), w * 4);
     e.version = t->version();
+    e.opaque = true;
+    const auto& px = t->pixels();
+    for (size_t i = 3; i < static_cast<size_t>(w) * h * 4; i += 4)
+      if (px[i] != 255) {
+        e.opaque = false;
+        break;
+      }
+    opaqueTextures[e.tex] = e.opaque;
     ++stats.textureUploads;
     return e.tex;
   }
@@ -146,6 +170,7 @@ struct UiRenderer::Impl {
   void SweepTextures() {
     for (auto it = textures.begin(); it != textures.end();) {
       if (it->second.owner.expired()) {
+        opaqueTextures.erase(it->second.tex);
         SDL_DestroyTexture(it->second.tex);
         it = textures.erase(it);
       } else {
@@ -209,13 +234,59 @@ struct UiRenderer::Impl {
     }
   }
 
+  // An upright quad whose texture region is whole pixels is drawn as a plain copy: the
+  // software renderer blits those many times faster than it fills triangles.
+  bool SubmitAsCopy(SDL_Texture* tex) {
+    if (quadsInBatch != 1 || fanInBatch) return false;
+    const SDL_Vertex &bl = batchQuad[0], &br = batchQuad[1], &tr = batchQuad[2], &tl = batchQuad[3];
+    auto same = [](float a, float b) { return std::abs(a - b) < 1e-3f; };
+    if (!same(bl.position.y, br.position.y) || !same(tl.position.y, tr.position.y) ||
+        !same(bl.position.x, tl.position.x) || !same(br.position.x, tr.position.x) ||
+        !(br.position.x > bl.position.x) || !(bl.position.y > tl.position.y))
+      return false;
+    const SDL_FRect dst{tl.position.x, tl.position.y, br.position.x - bl.position.x, bl.position.y - tl.position.y};
+    const SDL_Color c = bl.color;
+    if (!tex) {
+      SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+      SDL_RenderFillRectF(r, &dst);
+    } else {
+      int tw = 0, th = 0;
+      if (SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) != 0) return false;
+      const float sx = tl.tex_coord.x * tw, sy = tl.tex_coord.y * th;
+      const float sw = (br.tex_coord.x - tl.tex_coord.x) * tw, sh = (br.tex_coord.y - tl.tex_coord.y) * th;
+      const SDL_Rect src{static_cast<int>(std::lround(sx)), static_cast<int>(std::lround(sy)),
+                         static_cast<int>(std::lround(sw)), static_cast<int>(std::lround(sh))};
+      if (!same(sx, src.x) || !same(sy, src.y) || !same(sw, src.w) || !same(sh, src.h) || src.w <= 0 || src.h <= 0)
+        return false;
+      // An opaque picture drawn untinted replaces what is below: no blending needed, and the
+      // software renderer then scales it straight into the target.
+      auto op = opaqueTextures.find(tex);
+      const bool solid = op != opaqueTextures.end() && op->second && c.a == 255;
+      SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(tex, c.a);
+      if (solid) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+      SDL_RenderCopyF(r, tex, &src, &dst);
+      if (solid) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureColorMod(tex, 255, 255, 255);
+      SDL_SetTextureAlphaMod(tex, 255);
+    }
+    stats.trianglesDrawn += 2;
+    ++stats.copiesDrawn;
+    return true;
+  }
+
   void Submit(SDL_Texture* tex) {
-    if (indices.empty()) return;
-    SDL_RenderGeometry(r, tex, verts.data(), static_cast<int>(verts.size()), indices.data(),
-                       static_cast<int>(indices.size()));
-    stats.trianglesDrawn += static_cast<int>(indices.size() / 3);
+    if (!indices.empty()) {
+      if (!(opt.uprightCopies && SubmitAsCopy(tex))) {
+        SDL_RenderGeometry(r, tex, verts.data(), static_cast<int>(verts.size()), indices.data(),
+                           static_cast<int>(indices.size()));
+        stats.trianglesDrawn += static_cast<int>(indices.size() / 3);
+      }
+    }
     verts.clear();
     indices.clear();
+    quadsInBatch = 0;
+    fanInBatch = false;
   }
 
   void AddVertex(const Mapper& map, const Quad& q, glm::vec2 local, SDL_Color c) {
@@ -227,6 +298,11 @@ struct UiRenderer::Impl {
   // most kMaxPiece pixels; the pieces share their edges exactly, so no seam shows.
   static constexpr float kMaxPiece = 256.0f;
   void AddQuad(const Mapper& map, const Quad& q, SDL_Color c) {
+    if (quadsInBatch++ == 0) {  // its corners, for the plain-copy path
+      int k = 0;
+      for (glm::vec2 p : {glm::vec2{q.x0, q.y0}, {q.x1, q.y0}, {q.x1, q.y1}, {q.x0, q.y1}})
+        batchQuad[k++] = SDL_Vertex{map(p), c, q.UvAt(p.x, p.y)};
+    }
     const SDL_FPoint a = map({q.x0, q.y0}), b = map({q.x1, q.y0}), d = map({q.x0, q.y1});
     auto pieces = [](SDL_FPoint p, SDL_FPoint r) {
       const float len = std::hypot(r.x - p.x, r.y - p.y);
@@ -274,6 +350,7 @@ struct UiRenderer::Impl {
     }
     angles.push_back(sweep);
     std::sort(angles.begin(), angles.end());
+    fanInBatch = true;
     const int base = static_cast<int>(verts.size());
     AddVertex(map, q, centre, c);
     for (float along : angles) AddVertex(map, q, border(start + dir * along), c);
@@ -377,6 +454,7 @@ struct UiRenderer::Impl {
     ++frame;
     stats.graphicsDrawn = 0;
     stats.trianglesDrawn = 0;
+    stats.copiesDrawn = 0;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_Color bars = ToSdl(opt.bars);
     SDL_SetRenderDrawColor(r, bars.r, bars.g, bars.b, 255);

@@ -19,12 +19,14 @@ class World;
 struct RenderOptions {
   Color bars = Color::RGBA8(14, 14, 18);      // outside the letterboxed canvas
   Color background = Color::RGBA8(0, 0, 0);   // inside the primary canvas, under its images
+  bool uprightCopies = true;  // upright whole-pixel quads as plain copies (same picture, faster)
 };
 
 // Counters of the last Draw and running totals (tests and benchmarks read them).
 struct RenderStats {
   int graphicsDrawn = 0;       // last frame
   int trianglesDrawn = 0;      // last frame
+  int copiesDrawn = 0;         // last frame: upright quads drawn as plain copies
   uint64_t textureUploads = 0; // total: pictures sent to the renderer (first time or changed)
   uint64_t textRenders = 0;    // total: strings rasterised (cache misses)
   size_t cachedTextures = 0;

@@ -312,6 +312,89 @@ TEST_F(UiFixture, CanvasIsLetterboxedWithBarsOnTheLongerSide) {
   EXPECT_TRUE(Near(At(295, 5), kRedPx));
 }
 
+TEST_F(UiFixture, PlainCopiesAndTrianglesDrawTheSamePicture) {
+  auto tex = std::make_shared<Texture>("swatch", 8, 8);
+  tex->Fill(0x20A040FFu);
+  Image* a = AddImage("Opaque", {-50, 40}, {80, 80}, Color{1, 1, 1, 1});
+  a->sprite = Sprite::Whole("swatch", tex);
+  Image* b = AddImage("Tinted", {50, 40}, {80, 80}, Color{1, 0.5f, 0, 0.6f});
+  b->sprite = a->sprite;
+  AddImage("Plain", {-50, -50}, {60, 40}, Color{0, 1, 1, 0.5f});
+  auto* t = Add<Text>("Label", {40, -50}, {100, 50});
+  t->text = "Ab";
+  t->fontSize = 30;
+  auto draw = [&](bool copies, int* copiesDrawn) {
+    RenderOptions o;
+    o.uprightCopies = copies;
+    OffscreenTarget target(200, 200, o);
+    target.Draw(world);
+    *copiesDrawn = target.renderer()->stats().copiesDrawn;
+    return target.ReadPixels();
+  };
+  int withCopies = 0, without = 0;
+  const auto fast = draw(true, &withCopies), slow = draw(false, &without);
+  EXPECT_EQ(withCopies, 5) << "background, two pictures, the plain image and the text";
+  EXPECT_EQ(without, 0);
+  ASSERT_EQ(fast.size(), slow.size());
+  // Outside the text the pictures agree but for rounding on edges; the text may sit one
+  // pixel apart, so there only the amount of ink is compared.
+  int differ = 0, inkFast = 0, inkSlow = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const size_t i = (static_cast<size_t>(y) * 200 + x) * 4;
+      const bool inText = x >= 90 && x < 190 && y >= 125 && y < 175;
+      if (inText) {
+        inkFast += fast[i] > 128;
+        inkSlow += slow[i] > 128;
+        continue;
+      }
+      for (int k = 0; k < 3; ++k) differ += std::abs(fast[i + k] - slow[i + k]) > 8;
+    }
+  EXPECT_LT(differ, 100) << "only edge pixels may round differently";
+  EXPECT_GT(inkFast, 50);
+  EXPECT_NEAR(inkFast, inkSlow, inkSlow / 10);
+}
+
+TEST_F(UiFixture, UprightPictureShowsEveryTexel) {
+  // A 4 x 4 checker over 80 x 80 units: 20-unit cells, the last column and row included.
+  auto tex = std::make_shared<Texture>("checker", 4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) tex->SetPixel(x, y, (x + y) % 2 ? 0xFFFFFFFFu : 0xFF0000FFu);
+  Image* img = AddImage("Checker", {0, 0}, {80, 80}, Color{1, 1, 1, 1});
+  img->sprite = Sprite::Whole("checker", tex);
+  Render();
+  for (int cy = 0; cy < 4; ++cy)
+    for (int cx = 0; cx < 4; ++cx) {
+      // Cell (cx, cy) counted from the top left, probed at its centre.
+      const Rgb c = At(60 + 20 * cx + 10, 60 + 20 * cy + 10);
+      const Rgb want = (cx + cy) % 2 ? Rgb{255, 255, 255} : kRedPx;
+      EXPECT_TRUE(Near(c, want)) << "cell " << cx << "," << cy << " " << Str(c);
+    }
+}
+
+TEST(WideQuads, LargeTiltedTexturedImageIsFilledAcrossItsWholeWidth) {
+  // Wide textured triangles overflow the software filler; big quads go in pieces.
+  World world;
+  GameObject* c = world.CreateGameObject("Canvas");
+  c->AddComponent<Canvas>()->referenceResolution = {2000, 200};
+  auto tex = std::make_shared<Texture>("white", 2, 2);
+  tex->Fill(0xFFFFFFFFu);
+  GameObject* g = world.CreateGameObject("Wide", &c->transform());
+  g->AddComponent<RectTransform>()->sizeDelta = {1900, 100};
+  g->transform().localRotation = QuatFromEuler({0, 0, 0.5f});  // not upright: drawn as triangles
+  auto* img = g->AddComponent<Image>();
+  img->sprite = Sprite::Whole("white", tex);
+  img->color = Color{1, 0, 0, 1};
+  const auto px = RenderToPixels(world, 2000, 200);
+  ASSERT_EQ(px.size(), 2000u * 200 * 4);
+  int red = 0, probes = 0;
+  for (int x = 100; x <= 1900; x += 50, ++probes) {
+    const uint8_t* p = &px[(100u * 2000 + x) * 4];
+    red += p[0] > 240 && p[1] < 16 && p[2] < 16;
+  }
+  EXPECT_EQ(red, probes);
+}
+
 TEST(RenderToPixels, BadSizesGiveNothing) {
   World world;
   EXPECT_TRUE(RenderToPixels(world, 0, 10).empty());

@@ -386,9 +386,14 @@ bool DecodeFrame(const char* data, size_t size, int base, std::vector<Variant>& 
   try {
     if (size == 0) throw BadFrame("empty frame");
     size_t off = 0;
+    // One zone per thread, emptied per frame: no allocation per message in the steady state.
+    thread_local msgpack::zone zone;
+    struct Clear {
+      ~Clear() { zone.clear(); }
+    } clearAfter;
     while (off < size) {
-      msgpack::object_handle oh = msgpack::unpack(data, size, off, nullptr, nullptr, Limits());
-      const msgpack::object& o = oh.get();
+      bool referenced = false;
+      const msgpack::object o = msgpack::unpack(zone, data, size, off, referenced, nullptr, nullptr, Limits());
       if (o.type != msgpack::type::ARRAY || o.via.array.size < 1) throw BadFrame("message is not an array");
       int32_t code = Reader::Int(o.via.array.ptr[0]);
       if (code < base || code >= base + static_cast<int32_t>(std::variant_size_v<Variant>))

@@ -150,7 +150,12 @@ struct RoomServer::Impl : room::ServiceHost {
 
   void Read(const std::shared_ptr<Session>& s) {
     s->ws.async_read(s->rbuf, [this, s](error_code ec, size_t n) {
-      if (ec) return Gone(s);
+      if (ec) {
+        // Far over the frame limit: counted, and the connection goes at once.
+        if (ec == websocket::error::message_too_big && !s->forgotten)
+          service.OnBadInput(s->id, room::BadInput::Oversized, Now());
+        return Gone(s);
+      }
       const double now = Now();
       s->lastHeard = now;
       origin = now;

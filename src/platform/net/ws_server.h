@@ -43,6 +43,7 @@ struct ServerStats {
 class RoomServer {
  public:
   explicit RoomServer(ServerOptions options = {});
+  // Run() must have returned (or never started) by now.
   ~RoomServer();
   RoomServer(const RoomServer&) = delete;
   RoomServer& operator=(const RoomServer&) = delete;

@@ -157,7 +157,7 @@ TEST(Wire, WrongShapesAreRejected) {
   // The JoinRoom bytes themselves are fine, so the cases above fail for their own reason.
   std::vector<ClientMessage> ok;
   EXPECT_TRUE(DecodeClientFrame("\x92\x05\xa1r", 4, ok));
-  EXPECT_TRUE(DecodeClientFrame("\x92\x0a\x81\xa1v\xc7\x0c\x01" "abcdefghijkl", 19, ok));  // a good vector
+  EXPECT_TRUE(DecodeClientFrame("\x92\x0a\x81\xa1v\xc7\x0c\x01" "abcdefghijkl", 20, ok));  // a good vector
 }
 
 TEST(Wire, RandomBytesAndMutationsNeverMisbehave) {

@@ -208,7 +208,8 @@ void BuildBoardScene(World& w) {
   // --- game over --------------------------------------------------------------------------
   GameObject* gameOver = Stretched(w, scene::kGameOverPanel, root);
   Transform* gt = &gameOver->transform();
-  ImageElement(w, "Shade", gt, {0, 0}, {1080, 1920}, art.disc, kShade);                 // 0
+  // 0: the shade also takes every tap, so nothing under the panel can be pressed.
+  ImageElement(w, "Shade", gt, {0, 0}, {1080, 1920}, nullptr, kShade)->GetComponent<Image>()->raycastTarget = true;
   ImageElement(w, "Card", gt, {0, 0}, {820, 720}, art.panel, {0.1f, 0.13f, 0.2f, 0.97f});  // 1
   ImageElement(w, "Trophy", gt, {0, 170}, {220, 220}, art.trophy);                      // 2
   Button* restart = MakeButton(w, scene::kRestartButton, gt, {0, -220}, {420, 120}, art.button, kAccent,

@@ -10,6 +10,7 @@
 #include "board/DiceScript.h"
 #include "board/Player.h"
 #include "platform/media/audio.h"
+#include "platform/ui/eventsystem.h"
 #include "scenes/audio/shell_scene.h"
 #include "scenes/tapper.h"
 #include "shell/PinchZoom.h"
@@ -196,7 +197,6 @@ TEST(GameOverScreen, ShowsTheWinnerAndRestartsIntoTheStartScreen) {
   ScreenWorld s(540, 960, 11);
   s.StartMatch("Computer", 2, "Yellow");
   auto* tapper = s.world().CreateGameObject("Tapper")->AddComponent<BuiltInTapper>();
-  (void)tapper;
   GameObject* panel = nullptr;
   ASSERT_TRUE(s.RunUntil([&] { return (panel = s.world().Find(scene::kGameOverPanel)) != nullptr; }, 200000))
       << "the seeded match ends";
@@ -214,6 +214,15 @@ TEST(GameOverScreen, ShowsTheWinnerAndRestartsIntoTheStartScreen) {
   // The game-over or win tune played.
   const auto& log = s.world().Service<AudioMixer>().playLog();
   EXPECT_TRUE(std::count(log.begin(), log.end(), "win") + std::count(log.begin(), log.end(), "game_over") == 1);
+
+  // Nothing under the panel takes a tap: a finger on the die or a token meets the shade.
+  s.world().Destroy(&tapper->gameObject());
+  s.Run(1);
+  for (GameObject* under : {&s.dice().die->gameObject(), &s.Tokens(board::kYellow)[0]->gameObject()}) {
+    Graphic* hit = UiService::RaycastScreen(s.world(), At(s, *under));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->gameObject().name, "Shade") << under->name;
+  }
 
   const int loads = s.world().sceneLoadCount();
   s.Tap(scene::kRestartButton);  // ApplicationRestrt

@@ -84,6 +84,19 @@ class YardSnap : public Behaviour {
   bool done_ = false;
 };
 
+// A dimmed copy of a seat's portrait drawn under it, so that while the portrait's fill (the
+// turn timer) drains, the time gone shows as a greyed face rather than a hole. It follows
+// whatever picture set-up gives the portrait.
+class PortraitUnderlay : public Behaviour {
+ public:
+  Ref<Image> portrait;
+  void LateUpdate() override {
+    Image* p = portrait.get();
+    auto* own = GetComponent<Image>();
+    if (p && own && own->sprite != p->sprite) own->sprite = p->sprite;
+  }
+};
+
 std::shared_ptr<Sprite> Face(Resources& res, std::shared_ptr<Texture> tex) {
   auto s = Sprite::Whole(tex->name, tex);
   res.Add<Texture>(tex->name, tex);
@@ -186,6 +199,24 @@ void AddShellToBoardScene(World& w) {
           if (Transform* cap = tok->Find("Cap"))
             if (auto* img = cap->gameObject().GetComponent<Image>()) img->sprite = art.shapeCaps[c];
   }
+
+  // Each seat's portrait (child 6) gets its dimmed copy inside the portrait's shadow (child 1),
+  // which is drawn before it; the seat's own child indexes stay as they are.
+  if (gm && gm->playerlistobj)
+    for (int i = 0; i < 4; ++i) {
+      GameObject* seat = gm->playerlistobj->transform().GetChildObject(i);
+      GameObject* shadow = seat ? seat->transform().GetChildObject(1) : nullptr;
+      GameObject* portrait = seat ? seat->transform().GetChildObject(6) : nullptr;
+      auto* img = portrait ? portrait->GetComponent<Image>() : nullptr;
+      auto* rect = portrait ? portrait->GetComponent<RectTransform>() : nullptr;
+      if (!shadow || !img || !rect) continue;
+      GameObject* dim = w.CreateGameObject("PortraitDim", &shadow->transform());
+      dim->AddComponent<RectTransform>()->sizeDelta = rect->sizeDelta;
+      dim->transform().SetPosition(portrait->transform().position());
+      auto* dimImg = AddImage(dim, img->sprite, {0.42f, 0.44f, 0.5f, 1});
+      dimImg->raycastTarget = false;
+      dim->AddComponent<PortraitUnderlay>()->portrait = img;
+    }
 
   // Test controls live under a hidden holder unless asked for.
   if (!w.Service<ShellSettings>().devControls) {

@@ -64,6 +64,7 @@ void MatchObserver::Snapshot() {
     }
   }
   rolling_ = dice_->isRolling;
+  if (rolling_) rollingSeat_ = dice_->CurrentSeat();
   number_ = dice_->number;
   index_ = dice_->currentplayerindx;
 }
@@ -93,11 +94,14 @@ void MatchObserver::LateUpdate() {
   DiceRoll& d = *dice_;
 
   // A throw ends when the die stops rolling; the face shown is the throw.
+  // The seat is the one that held the turn while the die rolled: a throw that passes the turn
+  // has already handed it on by the end of its frame.
   if (rolling_ && !d.isRolling) {
     auto j = Base("throw");
-    GameObject* seat = d.CurrentSeat();
+    GameObject* seat = rollingSeat_.get();
+    Player* p = seat ? seat->GetComponent<Player>() : nullptr;
     j["seat"] = SeatIndex(seat);
-    j["colour"] = d.currentplayercookieColor;
+    j["colour"] = p && p->SelectedColorcookie ? p->SelectedColorcookie->name : "";
     j["value"] = d.currrentDie + 1;
     j["forced"] = d.isfromButton;
     Emit(std::move(j));
@@ -225,6 +229,7 @@ void MatchObserver::LateUpdate() {
     s.collider = s.col && s.col->enabled();
   }
   rolling_ = d.isRolling;
+  if (rolling_) rollingSeat_ = d.CurrentSeat();
   number_ = d.number;
   index_ = d.currentplayerindx;
 }

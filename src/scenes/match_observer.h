@@ -63,6 +63,7 @@ class MatchObserver : public Behaviour {
   Ref<GameManager> gm_;
   std::vector<TokenState> tokens_;
   bool rolling_ = false;
+  Ref<GameObject> rollingSeat_;  // the seat whose throw is rolling
   int number_ = 0;
   int index_ = 0;
   bool started_ = false;  // the match has been set up (AllPlayers filled)

@@ -40,9 +40,11 @@ TapResult TapControl(World& w, GameObject* control) {
   if (!b || !b->IsInteractable()) return TapResult::None;
   glm::vec2 at;
   if (UiService::Current(w) && ScreenCentre(w, *control, at)) {
+    // One hit test at the finger's place: when it finds this button, the tap clicks it as the
+    // event system's release would.
     Graphic* hit = UiService::RaycastScreen(w, at);
     if (hit && SelectableAt(&hit->gameObject()) == b) {
-      UiService::Tap(w, at);
+      b->Press();
       return TapResult::Tapped;
     }
   }

@@ -1,6 +1,6 @@
 // tapper.h - the built-in player of the headless runner (and of the window's demo): on the
 // turn of a seat it plays, it taps the die when the die can be tapped, then the first
-// highlighted token in the seat's token order. Taps go through the event system at the
+// highlighted token in the seat's token order. Taps are hit-tested at the
 // control's place on the screen, as a finger would; a control covered by another one is
 // pressed directly. It plays "PlayerOne" in "Computer" mode, every seat in "Local
 // Multiplayer" when told to.
@@ -14,8 +14,8 @@ namespace ys {
 
 class Button;
 
-// Taps a control: through the event system at its centre when the control is what a finger
-// there would hit (Tapped), otherwise by pressing it (Pressed). None when the object has no
+// Taps a control: hit-tests the screen at its centre as the event system does and clicks it
+// when it is what a finger there would hit (Tapped), otherwise presses it (Pressed). None when the object has no
 // button that can be pressed now.
 enum class TapResult { None, Tapped, Pressed };
 TapResult TapControl(World& w, GameObject* control);

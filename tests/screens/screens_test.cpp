@@ -166,6 +166,9 @@ TEST(BoardScreen, TwoTokensOnOneSquareShrinkAndStandSideBySide) {
   s.TapAt(At(s, first->gameObject()));
   ASSERT_TRUE(s.RunUntil([&] { return first->currentStepOnpath == 1 && !first->isMoving; }, 600));
   GameObject* start = first->path[1].get();
+  const auto& log = s.world().Service<AudioMixer>().playLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "token_tap"), 1) << "the token's tap as it starts";
+  EXPECT_EQ(std::count(log.begin(), log.end(), "token_step"), 1) << "one tick for its one square";
   s.Run(30);
   EXPECT_EQ(first->transform().localScale, glm::vec3(1, 1, 1)) << "alone on its square: full size";
 

@@ -241,7 +241,10 @@ struct ClipCache : WorldService {
 const GameClips& LoadGameClips(World& world) {
   ClipCache& cache = world.Service<ClipCache>();
   if (!cache.made) {
-    cache.clips = SynthesizeClips();
+    // The samples never change once made, so every World of the process shares one set
+    // (tests and the simulator make many Worlds).
+    static const GameClips shared = SynthesizeClips();
+    cache.clips = shared;
     cache.made = true;
     const GameClips& c = cache.clips;
     for (const Clip& clip : {c.homePage, c.gameStart, c.tap, c.tokenHome, c.step, c.capture, c.gameOver, c.win,

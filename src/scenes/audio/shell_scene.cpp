@@ -5,6 +5,8 @@
 #include "scenes/audio/shell_scene.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "board/DiceRoll.h"
 #include "board/GameManager.h"
@@ -73,27 +75,50 @@ class YardSnap : public Behaviour {
   Ref<GameManager> manager;
   void LateUpdate() override {
     GameManager* gm = manager.get();
-    if (done_ || !gm || gm->AllPlayers.empty()) return;
-    done_ = true;
+    if (!gm || gm->AllPlayers.empty()) return;
     for (cookie* c : world().FindObjectsOfType<cookie>())
       if (c->currentStepOnpath == 0 && !c->path.empty() && c->path[0])
         c->transform().SetPosition(c->path[0]->transform().position());
+    SetEnabled(false);  // once per match
+  }
+};
+
+// A soft tick for every square a token walks (the step clip of SoundControl).
+class StepTicker : public Behaviour {
+ public:
+  Ref<SoundControl> sound;
+  void Start() override {
+    for (cookie* c : world().FindObjectsOfType<cookie>(true)) tokens_.push_back({c, c->Stepmove});
+  }
+  void LateUpdate() override {
+    for (Watched& t : tokens_) {
+      cookie* c = t.token.get();
+      if (!c) continue;
+      if (c->isMoving && c->Stepmove > t.step && sound) sound->OnPlayerMoving();
+      t.step = c->Stepmove;
+    }
   }
 
  private:
-  bool done_ = false;
+  struct Watched {
+    Ref<cookie> token;
+    int32_t step;
+  };
+  std::vector<Watched> tokens_;
 };
 
 // A dimmed copy of a seat's portrait drawn under it, so that while the portrait's fill (the
 // turn timer) drains, the time gone shows as a greyed face rather than a hole. It follows
 // whatever picture set-up gives the portrait.
-class PortraitUnderlay : public Behaviour {
+class PortraitUnderlays : public Behaviour {
  public:
-  Ref<Image> portrait;
+  std::vector<std::pair<Ref<Image>, Ref<Image>>> pairs;  // portrait, its dimmed copy
   void LateUpdate() override {
-    Image* p = portrait.get();
-    auto* own = GetComponent<Image>();
-    if (p && own && own->sprite != p->sprite) own->sprite = p->sprite;
+    for (auto& [portrait, dim] : pairs) {
+      Image* p = portrait.get();
+      Image* d = dim.get();
+      if (p && d && d->sprite != p->sprite) d->sprite = p->sprite;
+    }
   }
 };
 
@@ -182,6 +207,7 @@ void AddShellToBoardScene(World& w) {
   if (GameObject* start = FindAny(w, scene::kStartButton); start && sound)
     OnClick<SoundControl>(start->GetComponent<Button>(), sound, [](SoundControl& s) { s.OnGamePlayStart(); });
   if (gm) gm->gameObject().AddComponent<YardSnap>()->manager = gm;
+  if (sound) sound->gameObject().AddComponent<StepTicker>()->sound = sound;
   if (gameOver) {
     auto* tune = gameOver->AddComponent<GameOverTune>();
     tune->sound = sound;
@@ -202,6 +228,7 @@ void AddShellToBoardScene(World& w) {
 
   // Each seat's portrait (child 6) gets its dimmed copy inside the portrait's shadow (child 1),
   // which is drawn before it; the seat's own child indexes stay as they are.
+  PortraitUnderlays* underlays = gm ? gm->gameObject().AddComponent<PortraitUnderlays>() : nullptr;
   if (gm && gm->playerlistobj)
     for (int i = 0; i < 4; ++i) {
       GameObject* seat = gm->playerlistobj->transform().GetChildObject(i);
@@ -215,7 +242,7 @@ void AddShellToBoardScene(World& w) {
       dim->transform().SetPosition(portrait->transform().position());
       auto* dimImg = AddImage(dim, img->sprite, {0.42f, 0.44f, 0.5f, 1});
       dimImg->raycastTarget = false;
-      dim->AddComponent<PortraitUnderlay>()->portrait = img;
+      underlays->pairs.emplace_back(img, dimImg);
     }
 
   // Test controls live under a hidden holder unless asked for.

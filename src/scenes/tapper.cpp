@@ -61,6 +61,26 @@ bool BuiltInTapper::Plays(const GameObject* seat) const {
   return seat && (allSeats || DiceRoll::IsPlayerOne(seat));
 }
 
+const BuiltInTapper::SeatParts& BuiltInTapper::PartsOf(GameObject* seat) {
+  for (const SeatParts& s : seats_)
+    if (s.seat == seat) return s;
+  SeatParts parts;
+  parts.seat = seat;
+  if (auto* p = seat->GetComponent<Player>())
+    for (const Ref<GameObject>& t : p->cookies) {
+      GameObject* g = t.get();
+      if (!g) continue;
+      parts.tokens.push_back({g, g->transform().GetChildObject(1), g->GetComponent<Button>()});
+    }
+  // Before set-up the seat has no tokens yet: look again next time.
+  if (parts.tokens.empty()) {
+    static const SeatParts none;
+    return none;
+  }
+  seats_.push_back(std::move(parts));
+  return seats_.back();
+}
+
 void BuiltInTapper::Update() {
   if (!diceRef_ || !dice_->isActiveAndEnabled() || !dice_->isGameStart) return;
   GameObject* seat = dice_->CurrentSeat();
@@ -70,18 +90,17 @@ void BuiltInTapper::Update() {
   }
   // A highlighted token whose button is on is a choice waiting for a tap.
   GameObject* token = nullptr;
-  if (auto* p = seat->GetComponent<Player>())
-    for (const Ref<GameObject>& t : p->cookies) {
-      GameObject* g = t.get();
-      GameObject* hi = g ? g->transform().GetChildObject(1) : nullptr;
-      Button* b = g ? g->GetComponent<Button>() : nullptr;
-      if (hi && hi->activeSelf() && b && b->IsInteractable()) {
-        token = g;
-        break;
-      }
+  for (const TokenParts& t : PartsOf(seat).tokens) {
+    GameObject* hi = t.highlight.get();
+    Button* b = t.button.get();
+    if (hi && hi->activeSelf() && b && b->IsInteractable()) {
+      token = t.token.get();
+      break;
     }
+  }
   GameObject* die = dice_->die ? &dice_->die->gameObject() : nullptr;
-  Button* dieButton = die ? die->GetComponent<Button>() : nullptr;
+  if (die && !(dieButton_ && &dieButton_->gameObject() == die)) dieButton_ = die->GetComponent<Button>();
+  Button* dieButton = dieButton_.get();
   const bool dieReady = !token && die && die->transform().parent() == &seat->transform() && dice_->die->enabled() &&
                         dieButton && dieButton->IsInteractable() && !dice_->isRolling;
   if (!token && !dieReady) {

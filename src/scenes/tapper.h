@@ -7,6 +7,7 @@
 // Depends on: engine, ui; DiceRoll, Player, GameManager (board).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/engine/engine.h"
 
@@ -37,9 +38,21 @@ class BuiltInTapper : public Behaviour {
   void Update() override;
 
  private:
+  // A seat's tokens with their highlight and button, found once per seat.
+  struct TokenParts {
+    Ref<GameObject> token, highlight;
+    Ref<Button> button;
+  };
+  struct SeatParts {
+    Ref<GameObject> seat;
+    std::vector<TokenParts> tokens;
+  };
   [[nodiscard]] bool Plays(const GameObject* seat) const;
+  [[nodiscard]] const SeatParts& PartsOf(GameObject* seat);
   class DiceRoll* dice_ = nullptr;
   Ref<Behaviour> diceRef_;
+  Ref<Button> dieButton_;
+  std::vector<SeatParts> seats_;
   int waited_ = 0;
 };
 

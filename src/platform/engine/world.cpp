@@ -392,7 +392,9 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) con
   return out;
 }
 
-GameObject* World::Instantiate(const std::string& prefab, Transform* parent, bool worldPositionStays) {
+// Builds a prefab's tree as one unit (Awake and OnEnable run once it is complete), names
+// its root "X(Clone)" and lets `place` position it first.
+GameObject* World::BuildPrefab(const std::string& prefab, const std::function<void(GameObject&)>& place) {
   const PrefabBuilder* builder = resources_.FindPrefab(prefab);
   if (!builder) {
     log_.Warn("Instantiate: no prefab named \"{}\"", prefab);
@@ -402,28 +404,24 @@ GameObject* World::Instantiate(const std::string& prefab, Transform* parent, boo
   GameObject* root = (*builder)(*this);
   if (root) {
     root->name = prefab + "(Clone)";
-    if (parent) root->transform().SetParent(parent, worldPositionStays);
+    place(*root);
   }
   EndBuild();
   return root;
 }
 
+GameObject* World::Instantiate(const std::string& prefab, Transform* parent, bool worldPositionStays) {
+  return BuildPrefab(prefab, [&](GameObject& root) {
+    if (parent) root.transform().SetParent(parent, worldPositionStays);
+  });
+}
+
 GameObject* World::Instantiate(const std::string& prefab, glm::vec3 position, glm::quat rotation, Transform* parent) {
-  const PrefabBuilder* builder = resources_.FindPrefab(prefab);
-  if (!builder) {
-    log_.Warn("Instantiate: no prefab named \"{}\"", prefab);
-    return nullptr;
-  }
-  BeginBuild();
-  GameObject* root = (*builder)(*this);
-  if (root) {
-    root->name = prefab + "(Clone)";
-    if (parent) root->transform().SetParent(parent, false);
-    root->transform().SetPosition(position);
-    root->transform().SetRotation(rotation);
-  }
-  EndBuild();
-  return root;
+  return BuildPrefab(prefab, [&](GameObject& root) {
+    if (parent) root.transform().SetParent(parent, false);
+    root.transform().SetPosition(position);
+    root.transform().SetRotation(rotation);
+  });
 }
 
 // --- scenes -----------------------------------------------------------------------

@@ -160,6 +160,7 @@ class World {
   };
 
   template <class F> void ForEachService(F&& fn);
+  GameObject* BuildPrefab(const std::string& prefab, const std::function<void(GameObject&)>& place);
   void ApplySceneLoad();
   void RunStarts();
   void RunHook(int list, void (Behaviour::*hook)());

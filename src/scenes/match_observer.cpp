@@ -93,6 +93,20 @@ void MatchObserver::LateUpdate() {
   }
   DiceRoll& d = *dice_;
 
+  // Most frames change nothing that is reported: a token walking on, the die rolling on.
+  bool changed = rolling_ != d.isRolling || number_ != d.number || index_ != d.currentplayerindx ||
+                 (!gameOver && d.Gameoverpnlobj && d.Gameoverpnlobj->activeSelf());
+  for (size_t i = 0; i < tokens_.size() && !changed; ++i) {
+    const TokenState& s = tokens_[i];
+    const cookie* c = s.token.get();
+    changed = c && (s.moving != c->isMoving || s.step != c->currentStepOnpath || s.touched != c->istouchedother ||
+                    s.out != c->isout || !(s.touch == c->Touchcookie));
+  }
+  if (!changed) {
+    if (rolling_) rollingSeat_ = d.CurrentSeat();
+    return;
+  }
+
   // A throw ends when the die stops rolling; the face shown is the throw.
   // The seat is the one that held the turn while the die rolled: a throw that passes the turn
   // has already handed it on by the end of its frame.

@@ -65,7 +65,6 @@ struct UiRenderer::Impl {
     SDL_Texture* tex = nullptr;
     uint64_t version = 0;
     int w = 0, h = 0;
-    bool opaque = false;  // every pixel has alpha 255
   };
   struct TextKey {
     std::string text;
@@ -154,14 +153,10 @@ struct UiRenderer::Impl {
     }
     SDL_UpdateTexture(e.tex, nullptr, t->pixels().data(), w * 4);
     e.version = t->version();
-    e.opaque = true;
+    bool opaque = true;  // every pixel has alpha 255
     const auto& px = t->pixels();
-    for (size_t i = 3; i < static_cast<size_t>(w) * h * 4; i += 4)
-      if (px[i] != 255) {
-        e.opaque = false;
-        break;
-      }
-    opaqueTextures[e.tex] = e.opaque;
+    for (size_t i = 3; i < static_cast<size_t>(w) * h * 4 && opaque; i += 4) opaque = px[i] == 255;
+    opaqueTextures[e.tex] = opaque;
     ++stats.textureUploads;
     return e.tex;
   }

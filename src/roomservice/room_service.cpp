@@ -399,9 +399,10 @@ RoomService::Member* RoomService::FindMember(Room& r, int32_t actor) {
   return nullptr;
 }
 
-std::vector<ConnId> RoomService::Others(const Room& r, int32_t except) const {
-  std::vector<ConnId> out;
-  out.reserve(r.members.size());
+const std::vector<ConnId>& RoomService::Others(const Room& r, int32_t except) {
+  // One buffer reused for every relay: no allocation per message.
+  std::vector<ConnId>& out = others_;
+  out.clear();
   for (const auto& m : r.members)
     if (m.actor != except && m.conn) out.push_back(m.conn);
   return out;
@@ -478,14 +479,13 @@ void RoomService::Handle(ConnId, Conn& c, RpcCall& m, double) {
     return;
   }
   Room& r = *c.room;
-  std::vector<ConnId> to;
+  RpcEvent e{c.actor, m.viewId, std::move(m.method), std::move(m.args)};
   if (m.target == RpcTarget::MasterClient) {
-    if (Member* master = FindMember(r, r.master); master && master->conn) to.push_back(master->conn);
-  } else {
-    // "All" ran on the sender already; the others get it now.
-    to = Others(r, c.actor);
+    if (Member* master = FindMember(r, r.master); master && master->conn) Send(master->conn, std::move(e));
+    return;
   }
-  SendMany(to, RpcEvent{c.actor, m.viewId, std::move(m.method), std::move(m.args)});
+  // "All" ran on the sender already; the others get it now.
+  SendMany(Others(r, c.actor), std::move(e));
 }
 
 void RoomService::Handle(ConnId id, Conn& c, Instantiate& m, double now) {

@@ -136,7 +136,8 @@ class RoomService {
   [[nodiscard]] bool Listed(const Room& r) const { return r.isVisible && r.isOpen; }
   [[nodiscard]] RoomInfo InfoOf(const Room& r) const;
   [[nodiscard]] Joined JoinedOf(const Room& r, int32_t actor) const;
-  [[nodiscard]] std::vector<ConnId> Others(const Room& r, int32_t except) const;
+  // Active members' connections but `except`'s; valid until the next call.
+  [[nodiscard]] const std::vector<ConnId>& Others(const Room& r, int32_t except);
   [[nodiscard]] Member* FindMember(Room& r, int32_t actor);
   [[nodiscard]] bool InRoom(const Conn& c) const { return c.state == Conn::State::InRoom && c.room; }
   void Send(ConnId to, ServerMessage&& m);
@@ -150,6 +151,7 @@ class RoomService {
   std::vector<ConnId> lobby_;
   std::map<std::string, bool> listDirty_;  // room name -> listed now
   std::mt19937_64 rng_;
+  std::vector<ConnId> others_;
   uint64_t nameCounter_ = 0;
   ServiceCounters counters_;
   double now_ = 0;

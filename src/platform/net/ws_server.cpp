@@ -185,10 +185,19 @@ struct RoomServer::Impl : room::ServiceHost {
   void ScheduleFlush(const std::shared_ptr<Session>& s) {
     if (s->flushPosted || s->dead) return;
     s->flushPosted = true;
-    // Runs after the handlers already queued in this turn of the loop: one write for all.
-    asio::post(ioc, [this, s] {
-      s->flushPosted = false;
-      Flush(s);
+    dirty.push_back(s);
+    if (flushAllPosted) return;
+    flushAllPosted = true;
+    // One handler for every session written to in this turn; it runs after the handlers
+    // already queued, so each session gets one write for everything of the turn.
+    asio::post(ioc, [this] {
+      flushAllPosted = false;
+      flushing.swap(dirty);
+      for (auto& d : flushing) {
+        d->flushPosted = false;
+        Flush(d);
+      }
+      flushing.clear();
     });
   }
 
@@ -458,6 +467,8 @@ struct RoomServer::Impl : room::ServiceHost {
   std::chrono::steady_clock::time_point start;
   double origin = 0;  // arrival time of the input being handled
   std::string scratch;
+  std::vector<std::shared_ptr<Session>> dirty, flushing;  // sessions with output this turn
+  bool flushAllPosted = false;
   std::vector<room::ClientMessage> msgs;
   uint64_t tickCount = 0, framesIn = 0, framesOut = 0, slowClosed = 0;
   room::LatencyHistogram period;

@@ -9,6 +9,7 @@
 
 #include "board/DiceScript.h"
 #include "board/Player.h"
+#include "platform/app/app.h"
 #include "platform/media/audio.h"
 #include "platform/ui/eventsystem.h"
 #include "scenes/audio/shell_scene.h"
@@ -62,6 +63,30 @@ TEST(StartScreen, ShowsTheFourModesTheTopBarAndThePreferenceToggles) {
   // Nothing of the match is shown yet.
   EXPECT_FALSE(s.gm().playerlistobj->activeSelf());
   EXPECT_EQ(s.world().Find(scene::kGameBoard), nullptr);
+}
+
+TEST(StartScreen, PrivacyControlOpensTheConfiguredAddressAndTheSoundToggleSwitchesFaces) {
+  ScreenWorld s;
+  s.world().Service<GameSettings>().privacyPolicyUrl = "https://example.org/privacy";
+  s.world().LoadScene(kBoardSceneIndex);  // the scene copies the setting when it is built
+  s.Run(2);
+  s.Tap("PrivacyPolicyButton");
+  EXPECT_EQ(AppOf(s.world()).openedUrls(), std::vector<std::string>{"https://example.org/privacy"});
+
+  // The game-sound switch: muted shows the "off" face, stores 1 and silences the listener.
+  const GameArt& art = LoadGameArt(s.world());
+  auto* face = s.world().Find("soundbtn")->GetComponent<RawImage>();
+  EXPECT_EQ(face->texture, art.soundOn);
+  s.Tap("soundbtn");
+  EXPECT_EQ(face->texture, art.soundOff);
+  EXPECT_EQ(s.world().Service<Prefs>().GetInt("SoundOn", 0), 1);
+  EXPECT_FALSE(s.world().Service<AudioMixer>().listenerEnabled());
+  const Picture pic = s.Draw();
+  EXPECT_GT(CountNear(s, pic, {440 + 20, 880}, {20, 20}, {214, 48, 48}), 10) << "the red cross of the off face";
+  s.Tap("soundbtn");
+  EXPECT_EQ(face->texture, art.soundOn);
+  EXPECT_EQ(s.world().Service<Prefs>().GetInt("SoundOn", 1), 0);
+  EXPECT_TRUE(s.world().Service<AudioMixer>().listenerEnabled());
 }
 
 TEST(StartScreen, OnlineModesSayPlainlyThatOnlinePlayIsNotAvailableYet) {

@@ -100,8 +100,8 @@ bool NetClient::ReconnectAndRejoin(std::unique_ptr<Transport> transport) {
 
 void NetClient::SetNickName(const std::string& nick) {
   local_.nick_ = nick;
-  if (transport_ && IsConnected() && state_ != State::Connecting) transport_->Send(room::SetNickName{nick});
-  else if (transport_ && state_ == State::Connecting) transport_->Send(room::SetNickName{nick});
+  // Before connecting the nickname goes with the hello; after, the service is told.
+  if (transport_ && IsConnected()) transport_->Send(room::SetNickName{nick});
 }
 
 // --- lobby and rooms --------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "platform/physics2d/collider2d.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
+#include "scenes/audio/shell_scene.h"
 #include "scenes/board_layout.h"
 #include "scenes/scenes.h"
 #include "scenes/sim_runner.h"
@@ -35,6 +36,7 @@ constexpr float kDt = 1.0f / 60;
 // The board scene loaded into a headless World (the simulator's device services).
 struct LoadedScene {
   explicit LoadedScene(SimOptions o = {}) : runner(o) {
+    runner.world().Service<ShellSettings>().devControls = true;  // the test controls are reachable
     runner.world().LoadScene(kBoardSceneIndex);
     runner.world().Step(kDt);
   }

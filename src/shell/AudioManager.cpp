@@ -106,7 +106,8 @@ void AudioManager::AddButtonTouchEffect(Button*) { AddButtonTouchEffect(); }
 
 // Raises the touch events for this frame's fingers and the back event for Escape.
 void AudioManager::Update() {
-  Input* in = world().GetService<Input>();
+  if (!input_) input_ = world().GetService<Input>();
+  Input* in = input_;
   if (!in) return;
   AudioShared& s = Shared(world());
   const int n = in->touchCount();

@@ -19,6 +19,7 @@ namespace ys {
 class AudioManager;
 class EventSystem;
 class Button;
+class Input;
 
 // The state every AudioManager of one World shares.
 class AudioShared : public WorldService {
@@ -68,6 +69,7 @@ class AudioManager : public Behaviour {
 
  private:
   void Block(float delay);
+  Input* input_ = nullptr;  // the World's input service, found once (services outlive scenes)
   void Toggle(bool& flag, const char* key, Signal<bool>& event);
 };
 

@@ -54,7 +54,8 @@ glm::vec3 PinchZoom::ClampToBounds(glm::vec3 p) const {
 
 void PinchZoom::Update() {
   if (!ready_ || !parentObject) return;
-  Input* in = world().GetService<Input>();
+  if (!input_) input_ = world().GetService<Input>();
+  Input* in = input_;
   if (!in) return;
   if (in->GetMouseButtonDown(0)) isMousePressed = true;
   else if (in->GetMouseButtonUp(0)) isMousePressed = false;
@@ -74,7 +75,7 @@ void PinchZoom::Update() {
 }
 
 void PinchZoom::TwoFingerCheck() {
-  Input& in = world().Service<Input>();
+  Input& in = *input_;  // Update found it
   if (in.touchCount() != 2) return;
   const Touch t0 = in.GetTouch(0), t1 = in.GetTouch(1);
   const glm::vec3 s = PivotScale();

@@ -11,6 +11,8 @@
 
 namespace ys {
 
+class Input;
+
 // The last zoom pivot point, shared by every PinchZoom of one World.
 class PinchZoomShared : public WorldService {
  public:
@@ -48,6 +50,7 @@ class PinchZoom : public Behaviour {
   [[nodiscard]] glm::vec3 ClampToBounds(glm::vec3 p) const;
   void TwoFingerCheck();
   bool ready_ = false;
+  Input* input_ = nullptr;  // found once at start (services outlive scenes)
 };
 
 }  // namespace ys

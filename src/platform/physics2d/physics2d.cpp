@@ -8,7 +8,18 @@
 // - Most of a board stands still. Each step a collider's placement (its own local values,
 //   its parent's world pose, size, offset, trigger flag) is compared with the last step's;
 //   only colliders whose placement changed get new bounds and look for partners. Pairs of
-//   two colliders that both stood still are kept as they were.
+//   two colliders that both stood still are kept as they were. A step in which nothing
+//   moved and no exit is owed ends there: no sort, no search, no pair diff.
+// - The parents of colliders (a board, a square container, a colour group) are shared, so
+//   each one is checked once per step, not once per child: a node per parent transform keeps
+//   its local values and world pose, validated up the chain by comparing local values (a
+//   handful of compares, no matrix or quaternion work). A node's version moves on only when
+//   its world pose really changed; a collider remembers the version its bounds were made
+//   from. Nodes are found by the live parent pointer and trust nothing but the values they
+//   compare, so a node whose transform died and whose address came back does no harm.
+// - Local values are compared bit for bit: equal bits are equal floats. The only floats that
+//   differ in bits but compare equal are +0 and -0; such a change re-decides the pairs with
+//   the same bounds, which gives the same pairs. A NaN placement never overlaps anything.
 // - The broadphase keeps one proxy per collider sorted by its left edge (an insertion sort
 //   restores the order in about linear time). A moved collider's partners lie between
 //   "left edge minus the widest box" and its own right edge, found by binary search.
@@ -22,6 +33,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <unordered_map>
 
 #include "platform/physics2d/pose.h"
 
@@ -29,22 +42,59 @@ namespace ys {
 
 namespace {
 
-// What a box's bounds are made of; equal placements give equal bounds. Compared with ==,
-// so a NaN placement counts as moved every step (and overlaps nothing).
-struct Placement {
-  physics2d::Pose local;   // the collider object's local values
-  physics2d::Pose parent;  // its parent's world pose (identity at the root)
-  glm::vec2 size{0.0f}, offset{0.0f};
-  const Transform* parentTransform = nullptr;
+// A transform's local values as last seen.
+struct LocalValues {
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 scale{1.0f};
+};
+
+[[nodiscard]] inline bool SameBits(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
+
+// Bit-equal local values (see the note at the top of the file).
+[[nodiscard]] inline bool SameLocal(const LocalValues& was, const Transform& t) {
+  return SameBits(&was.position, &t.localPosition, sizeof(glm::vec3)) &&
+         SameBits(&was.rotation, &t.localRotation, sizeof(glm::quat)) &&
+         SameBits(&was.scale, &t.localScale, sizeof(glm::vec3));
+}
+
+inline void Remember(LocalValues& was, const Transform& t) {
+  was.position = t.localPosition;
+  was.rotation = t.localRotation;
+  was.scale = t.localScale;
+}
+
+bool SamePose(const physics2d::Pose& a, const physics2d::Pose& b) {
+  return a.position == b.position && a.rotation == b.rotation && a.scale == b.scale;
+}
+
+// A transform that is the parent (or an ancestor of the parent) of a collider.
+struct Node {
+  const Transform* transform = nullptr;
+  const Transform* parent = nullptr;  // the transform's parent when last checked
+  int parentNode = -1;
+  uint32_t parentVersion = 0;
+  uint32_t version = 0;               // moves on whenever `world` changes
+  uint64_t checked = 0;               // the step it was last brought up to date in
+  bool valid = false;
+  LocalValues local;
+  physics2d::Pose world;
 };
 
 struct Entry {
   Collider2D* collider = nullptr;
-  BoxCollider2D* box = nullptr;  // set when the collider is a box: its bounds use the parent cache
+  BoxCollider2D* box = nullptr;  // set when the collider is a box: its bounds use the parent nodes
   const Transform* transform = nullptr;
   uint64_t id = 0;               // 0: free slot
-  Placement placement;
-  bool placed = false;           // `placement` and the proxy's bounds are valid
+  // The placement the bounds were made from (boxes).
+  LocalValues local;
+  glm::vec2 size{0.0f}, offset{0.0f};
+  const Transform* parent = nullptr;
+  int parentNode = -1;
+  uint32_t parentVersion = 0;
+  bool trigger = false;
+  bool placed = false;           // the placement and bounds are valid
+  Bounds2D bounds;
 };
 
 struct Proxy {
@@ -67,60 +117,25 @@ struct Event {
   Ref<Collider2D> a, b;
 };
 
-bool SamePose(const physics2d::Pose& a, const physics2d::Pose& b) {
-  return a.position == b.position && a.rotation == b.rotation && a.scale == b.scale;
-}
-
-// Direct-mapped cache of parent poses for one step: siblings share their parent's pose.
-// It also tells whether a parent's pose is the one it had in the step before, so that
-// children of a board that stands still need not compare it themselves.
-class PoseCache {
- public:
-  struct Result {
-    const physics2d::Pose& pose;
-    bool sameAsLastStep;
-  };
-  Result Get(const Transform& t) {
-    const size_t i = (reinterpret_cast<uintptr_t>(&t) >> 4) % kSize;
-    Slot& s = slots_[i];
-    if (s.key != &t || s.epoch != epoch_) {
-      const physics2d::Pose pose = physics2d::WorldPose(t);
-      s.same = s.key == &t && s.epoch + 1 == epoch_ && SamePose(s.pose, pose);
-      s.key = &t;
-      s.epoch = epoch_;
-      s.pose = pose;
-    }
-    return {s.pose, s.same};
-  }
-  void NextStep() { ++epoch_; }
-
- private:
-  struct Slot {
-    const Transform* key = nullptr;
-    uint64_t epoch = 0;
-    physics2d::Pose pose;
-    bool same = false;
-  };
-  static constexpr size_t kSize = 64;
-  Slot slots_[kSize];
-  uint64_t epoch_ = 1;
-};
-
 }  // namespace
 
 struct Physics2D::Impl {
   std::vector<Entry> slots;
   std::vector<uint32_t> freeSlots;
-  std::vector<Proxy> proxies;  // sorted by minX after each step
+  std::vector<Proxy> proxies;  // sorted by minX after each step that moved something
   std::vector<Pair> pairs;     // overlapping pairs found by the last step, sorted
   std::vector<Pair> found, kept, ended;
-  std::vector<uint8_t> movedSlot;
+  std::vector<uint8_t> movedSlot;   // by slot, this step
+  std::vector<uint32_t> movedList;  // the slots marked in movedSlot
   std::vector<Event> owed;     // exits of colliders that left the world since the last step
+  std::vector<Event> exits, enters;
+  std::vector<Node> nodes;
+  std::unordered_map<const Transform*, int> nodeIndex;
+  uint64_t step = 0;
   uint64_t nextId = 1;
   size_t count = 0;
   float widest = 0;            // widest proxy on x, bounds the backward search
   const Scene* unloadingScene = nullptr;  // the scene being torn down by a load, if any
-  PoseCache poses;
 
   [[nodiscard]] bool ObjectDying(const GameObject& g) const {
     return g.pendingDestroy() || (unloadingScene && g.scene() == unloadingScene);
@@ -154,48 +169,146 @@ struct Physics2D::Impl {
     if (a && b) Notify(*b, *a, enter);
   }
 
-  // Refreshes the bounds of the colliders that moved and marks them; re-sorts the proxies.
-  void UpdateProxies() {
-    poses.NextStep();
-    movedSlot.assign(slots.size(), 0);
-    float wide = 0;
-    for (Proxy& p : proxies) {
-      Entry& e = slots[p.slot];
+  // The node of a live transform, made on first sight.
+  int NodeOf(const Transform& t) {
+    auto [it, added] = nodeIndex.try_emplace(&t, static_cast<int>(nodes.size()));
+    if (added) {
+      nodes.emplace_back();
+      nodes.back().transform = &t;
+    }
+    return it->second;
+  }
+
+  // `cached` when it still names the node of `t`, else the node found by pointer.
+  int NodeOf(const Transform& t, int cached) {
+    return cached >= 0 && nodes[static_cast<size_t>(cached)].transform == &t ? cached : NodeOf(t);
+  }
+
+  // Brings a node's world pose up to date for this step, its ancestors first.
+  void Check(int n) {
+    if (nodes[static_cast<size_t>(n)].checked != step) Refresh(n);
+  }
+  void Refresh(int n) {
+    const Transform& t = *nodes[static_cast<size_t>(n)].transform;
+    const Transform* p = t.parent();
+    int pn = -1;
+    uint32_t pv = 0;
+    if (p) {
+      pn = NodeOf(*p, nodes[static_cast<size_t>(n)].parentNode);  // may grow `nodes`
+      Check(pn);
+      pv = nodes[static_cast<size_t>(pn)].version;
+    }
+    Node& d = nodes[static_cast<size_t>(n)];
+    d.checked = step;
+    if (d.valid && d.parent == p && d.parentNode == pn && d.parentVersion == pv && SameLocal(d.local, t)) return;
+    const physics2d::Pose world =
+        p ? physics2d::Compose(nodes[static_cast<size_t>(pn)].world, t)
+          : physics2d::Pose{t.localPosition, t.localRotation, t.localScale};
+    if (!d.valid || !SamePose(world, d.world)) {
+      d.world = world;
+      ++d.version;
+    }
+    d.valid = true;
+    Remember(d.local, t);
+    d.parent = p;
+    d.parentNode = pn;
+    d.parentVersion = pv;
+  }
+
+  // Nodes of parents that have no colliders any more pile up over scene loads; they are
+  // dropped when they outnumber the colliders well. Every box then re-checks its parent.
+  void TrimNodes() {
+    if (nodes.size() <= 64 + 4 * count) return;
+    nodes.clear();
+    nodeIndex.clear();
+    for (Entry& e : slots) e.parentNode = -1;
+  }
+
+  void MarkMoved(uint32_t slot) {
+    movedSlot[slot] = 1;
+    movedList.push_back(slot);
+  }
+
+  // The common case, kept short: a placed box whose parent, parent pose, size, offset and
+  // local values are all as they were.
+  bool StoodStill(const Entry& e) {
+    const Transform& t = *e.transform;
+    const Transform* parent = t.parent();
+    if (parent != e.parent) return false;
+    if (parent) {
+      if (e.parentNode < 0) return false;
+      // The node at that index was made for this very parent (nodes are only ever dropped
+      // all together, and then every box forgets its index).
+      Check(e.parentNode);
+      if (nodes[static_cast<size_t>(e.parentNode)].version != e.parentVersion) return false;
+    }
+    return SameBits(&e.size, &e.box->size, sizeof(glm::vec2)) && SameBits(&e.offset, &e.box->offset, sizeof(glm::vec2)) &&
+           SameLocal(e.local, t);
+  }
+
+  // Whether a box's placement changed since its bounds were made; new bounds if so.
+  bool PlaceBox(Entry& e) {
+    const Transform& t = *e.transform;
+    const Transform* parent = t.parent();
+    int pn = -1;
+    uint32_t pv = 0;
+    if (parent) {
+      pn = NodeOf(*parent, e.parentNode);
+      Check(pn);
+      pv = nodes[static_cast<size_t>(pn)].version;
+    }
+    const BoxCollider2D& box = *e.box;
+    if (e.placed && parent == e.parent && pn == e.parentNode && pv == e.parentVersion &&
+        SameBits(&e.size, &box.size, sizeof(glm::vec2)) && SameBits(&e.offset, &box.offset, sizeof(glm::vec2)) &&
+        SameLocal(e.local, t))
+      return false;
+    Remember(e.local, t);
+    e.size = box.size;
+    e.offset = box.offset;
+    e.parent = parent;
+    e.parentNode = pn;
+    e.parentVersion = pv;
+    const physics2d::Pose pose = parent ? physics2d::Compose(nodes[static_cast<size_t>(pn)].world, t)
+                                        : physics2d::Pose{t.localPosition, t.localRotation, t.localScale};
+    e.bounds = physics2d::BoxBounds(pose, e.size, e.offset);
+    return true;
+  }
+
+  // Refreshes the bounds of the colliders that moved and marks them. False when nothing
+  // moved: the proxies are then as they were.
+  bool UpdateProxies() {
+    ++step;
+    for (uint32_t s : movedList) movedSlot[s] = 0;
+    movedList.clear();
+    TrimNodes();
+    const size_t n = slots.size();
+    for (size_t i = 0; i < n; ++i) {
+      Entry& e = slots[i];
+      if (!e.id) continue;
       const bool trigger = e.collider->isTrigger;
-      bool changed = !e.placed || trigger != p.trigger;
-      Bounds2D b{{p.minX, p.minY}, {p.maxX, p.maxY}};
+      if (e.box && e.placed && trigger == e.trigger && StoodStill(e)) continue;
+      bool changed = !e.placed || trigger != e.trigger;
       if (e.box) {
-        const Transform& t = *e.transform;
-        Placement& was = e.placement;
-        const Transform* parent = t.parent();
-        bool same = e.placed && parent == was.parentTransform && t.localPosition == was.local.position &&
-                    t.localRotation == was.local.rotation && t.localScale == was.local.scale &&
-                    e.box->size == was.size && e.box->offset == was.offset;
-        if (same && parent) {
-          const auto got = poses.Get(*parent);
-          same = got.sameAsLastStep || SamePose(got.pose, was.parent);
-        }
-        if (!same) {
-          was.local = {t.localPosition, t.localRotation, t.localScale};
-          was.parentTransform = parent;
-          was.parent = parent ? poses.Get(*parent).pose : physics2d::Pose{};
-          was.size = e.box->size;
-          was.offset = e.box->offset;
-          b = physics2d::BoxBounds(parent ? physics2d::Compose(was.parent, t) : was.local, was.size, was.offset);
-          changed = true;
-        }
+        changed = PlaceBox(e) || changed;
       } else {
-        b = e.collider->worldBounds();
-        changed = changed || b.min != glm::vec2(p.minX, p.minY) || b.max != glm::vec2(p.maxX, p.maxY);
+        const Bounds2D b = e.collider->worldBounds();
+        changed = changed || b.min != e.bounds.min || b.max != e.bounds.max;
+        e.bounds = b;
       }
       e.placed = true;
-      p.minX = b.min.x;
-      p.maxX = b.max.x;
-      p.minY = b.min.y;
-      p.maxY = b.max.y;
-      p.trigger = trigger;
-      p.moved = changed;
-      if (changed) movedSlot[p.slot] = 1;
+      e.trigger = trigger;
+      if (changed) MarkMoved(static_cast<uint32_t>(i));
+    }
+    if (movedList.empty()) return false;
+    float wide = 0;
+    for (Proxy& p : proxies) {
+      const Entry& e = slots[p.slot];
+      p.minX = e.bounds.min.x;
+      p.maxX = e.bounds.max.x;
+      p.minY = e.bounds.min.y;
+      p.maxY = e.bounds.max.y;
+      p.trigger = e.trigger;
+      p.moved = movedSlot[p.slot] != 0;
       wide = std::max(wide, p.maxX - p.minX);
     }
     widest = wide;
@@ -210,6 +323,7 @@ struct Physics2D::Impl {
       }
       proxies[j] = p;
     }
+    return true;
   }
 
   void AddPair(const Proxy& p, const Proxy& q, std::vector<Pair>& out) const {
@@ -262,6 +376,7 @@ void Physics2D::Register(Collider2D& c) {
   } else {
     slot = static_cast<uint32_t>(m.slots.size());
     m.slots.emplace_back();
+    m.movedSlot.push_back(0);
   }
   m.slots[slot] = {};
   m.slots[slot].collider = &c;
@@ -313,36 +428,45 @@ void Physics2D::OnFixedStep(World&, float) {
   std::vector<Event> owed;
   owed.swap(m.owed);
 
-  m.UpdateProxies();
-  m.FindMovedPairs(m.found);
-
-  // Old pairs with a moved collider are re-decided: gone ones exit, new ones enter. Pairs
-  // of two colliders that stood still stay as they were.
-  m.kept.clear();
-  m.ended.clear();
-  for (const Pair& p : m.pairs) (m.movedSlot[p.slotLo] || m.movedSlot[p.slotHi] ? m.ended : m.kept).push_back(p);
-  std::vector<Event> exits, enters;
-  size_t i = 0, j = 0;
-  const auto& old = m.ended;
-  const auto& now = m.found;
-  while (i < old.size() || j < now.size()) {
-    if (j == now.size() || (i < old.size() && old[i] < now[j])) {
-      exits.push_back(m.MakeEvent(old[i++]));
-    } else if (i == old.size() || now[j] < old[i]) {
-      enters.push_back(m.MakeEvent(now[j++]));
-    } else {
-      ++i;
-      ++j;
+  // Nothing moved: every pair stays as it was and only owed exits go out.
+  const bool moved = m.UpdateProxies();
+  std::vector<Event> exits = std::move(m.exits), enters = std::move(m.enters);
+  exits.clear();
+  enters.clear();
+  if (moved) {
+    m.FindMovedPairs(m.found);
+    // Old pairs with a moved collider are re-decided: gone ones exit, new ones enter. Pairs
+    // of two colliders that stood still stay as they were.
+    m.kept.clear();
+    m.ended.clear();
+    for (const Pair& p : m.pairs) (m.movedSlot[p.slotLo] || m.movedSlot[p.slotHi] ? m.ended : m.kept).push_back(p);
+    size_t i = 0, j = 0;
+    const auto& old = m.ended;
+    const auto& now = m.found;
+    while (i < old.size() || j < now.size()) {
+      if (j == now.size() || (i < old.size() && old[i] < now[j])) {
+        exits.push_back(m.MakeEvent(old[i++]));
+      } else if (i == old.size() || now[j] < old[i]) {
+        enters.push_back(m.MakeEvent(now[j++]));
+      } else {
+        ++i;
+        ++j;
+      }
     }
+    m.pairs.clear();
+    std::merge(m.kept.begin(), m.kept.end(), m.found.begin(), m.found.end(), std::back_inserter(m.pairs));
   }
-  m.pairs.clear();
-  std::merge(m.kept.begin(), m.kept.end(), m.found.begin(), m.found.end(), std::back_inserter(m.pairs));
 
   // Exits before enters, so that a token moving from one square to the next leaves the
   // first before it is counted on the second.
   for (const Event& e : owed) m.Deliver(e, false);
   for (const Event& e : exits) m.Deliver(e, false);
   for (const Event& e : enters) m.Deliver(e, true);
+  // The lists keep their room for the next step.
+  exits.clear();
+  enters.clear();
+  m.exits = std::move(exits);
+  m.enters = std::move(enters);
 }
 
 std::vector<Collider2D*> Physics2D::Touching(const Collider2D& c) const {

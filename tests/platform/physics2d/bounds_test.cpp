@@ -121,3 +121,69 @@ TEST(Broadphase, FindsExactlyThePairsOfABruteForceCheckWhileThingsMove) {
     ASSERT_EQ(found, expected) << "step " << step;
   }
 }
+
+// Colliders follow every ancestor, not just their parent: a grandparent that moves, turns or
+// scales, an ancestor taken to another branch, and a fresh chain built where a destroyed one
+// was (the allocator likely hands the same addresses back) all move the boxes under them.
+TEST(Broadphase, AncestorsFarUpTheChainMoveTheirColliders) {
+  World w;
+  GameObject* left = w.CreateGameObject("left");
+  GameObject* right = w.CreateGameObject("right");
+  right->transform().localPosition = {100, 0, 0};
+  GameObject* mid = w.CreateGameObject("mid", &left->transform());
+  GameObject* holder = w.CreateGameObject("holder", &mid->transform());
+  GameObject* boxObj = w.CreateGameObject("box", &holder->transform());
+  auto* box = boxObj->AddComponent<BoxCollider2D>();
+  box->size = {2, 2};
+  // Probes that stand still where the box will be taken.
+  std::vector<BoxCollider2D*> probes;
+  for (glm::vec2 at : {glm::vec2(0, 0), glm::vec2(10, 0), glm::vec2(0, 10), glm::vec2(100, 0), glm::vec2(110, 0)}) {
+    GameObject* p = w.CreateGameObject("probe");
+    p->transform().localPosition = glm::vec3(at, 0);
+    auto* c = p->AddComponent<BoxCollider2D>();
+    c->isTrigger = true;
+    c->size = {0.5f, 0.5f};
+    probes.push_back(c);
+  }
+  auto touchingProbe = [&]() -> int {
+    w.Step(1.0f / 60);
+    const auto t = w.Service<Physics2D>().Touching(*box);
+    int which = -1;
+    for (size_t i = 0; i < probes.size(); ++i) {
+      const bool expected = box->worldBounds().Overlaps(probes[i]->worldBounds());
+      const bool found = std::find(t.begin(), t.end(), probes[i]) != t.end();
+      EXPECT_EQ(found, expected) << "probe " << i;
+      if (found) which = static_cast<int>(i);
+    }
+    return which;
+  };
+  EXPECT_EQ(touchingProbe(), 0);
+  left->transform().localPosition = {10, 0, 0};  // two levels above the box's parent
+  EXPECT_EQ(touchingProbe(), 1);
+  left->transform().localPosition = {0, 0, 0};
+  mid->transform().SetLocalEulerAngles({0, 0, 90});
+  holder->transform().localPosition = {10, 0, 0};  // turned by mid: ends up at (0, 10)
+  EXPECT_EQ(touchingProbe(), 2);
+  mid->transform().localScale = {0, 0, 1};  // squashed to a point at the origin
+  EXPECT_EQ(touchingProbe(), 0);
+  mid->transform().localScale = {1, 1, 1};
+  holder->transform().SetParent(&right->transform(), false);  // the branch moves under `right`
+  EXPECT_EQ(touchingProbe(), 4);
+  holder->transform().localPosition = {0, 0, 0};
+  EXPECT_EQ(touchingProbe(), 3);
+
+  // The whole chain goes; a new one with other values is built in its place.
+  w.Destroy(left);
+  w.Destroy(right);
+  w.Step(1.0f / 60);
+  GameObject* again = w.CreateGameObject("left");
+  again->transform().localPosition = {10, 0, 0};
+  GameObject* mid2 = w.CreateGameObject("mid", &again->transform());
+  GameObject* holder2 = w.CreateGameObject("holder", &mid2->transform());
+  GameObject* boxObj2 = w.CreateGameObject("box", &holder2->transform());
+  box = boxObj2->AddComponent<BoxCollider2D>();
+  box->size = {2, 2};
+  EXPECT_EQ(touchingProbe(), 1);
+  mid2->transform().localPosition = {-10, 10, 0};
+  EXPECT_EQ(touchingProbe(), 2);
+}

@@ -3,6 +3,7 @@
 // every arrival ends its move, captured tokens reach their yard), scripted dice show up as
 // the throws, and the program's command line (board dump, --max-frames, misuse).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sys/wait.h>
 
@@ -210,7 +211,8 @@ TEST(SimRunner, OptionsAndDiceListsAreChecked) {
 const std::string kSim = std::string(YS_BINARY_DIR) + "/apps/yardstar-sim";
 
 int RunSim(const std::string& args, std::string* out = nullptr) {
-  const std::string tmp = ::testing::TempDir() + "sim_out.txt";
+  // CTest runs the tests of this program side by side: each process gets its own file.
+  const std::string tmp = ::testing::TempDir() + "sim_out-" + std::to_string(getpid()) + ".txt";
   const int status = std::system((kSim + " " + args + " >" + tmp + " 2>&1").c_str());
   if (out) {
     std::ifstream f(tmp);
@@ -222,7 +224,7 @@ int RunSim(const std::string& args, std::string* out = nullptr) {
 }
 
 TEST(SimProgram, DumpBoardListsEveryColoursTokensAndPath) {
-  const std::string file = ::testing::TempDir() + "board.json";
+  const std::string file = ::testing::TempDir() + "board-" + std::to_string(getpid()) + ".json";
   ASSERT_EQ(RunSim("--players 2 --max-frames 10 --dump-board " + file), 3);
   std::ifstream f(file);
   const json b = json::parse(f);
@@ -248,7 +250,7 @@ TEST(SimProgram, DumpBoardListsEveryColoursTokensAndPath) {
 }
 
 TEST(SimProgram, MaxFramesReportsAnUnfinishedMatchWithExitCode3) {
-  const std::string file = ::testing::TempDir() + "short.jsonl";
+  const std::string file = ::testing::TempDir() + "short-" + std::to_string(getpid()) + ".jsonl";
   std::string out;
   EXPECT_EQ(RunSim("--players 4 --max-frames 600 --events " + file, &out), 3);
   EXPECT_NE(out.find("unfinished"), std::string::npos) << out;

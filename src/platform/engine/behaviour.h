@@ -21,6 +21,7 @@ namespace ys {
 
 class GameObject;
 class Transform;
+class Behaviour;
 class Collider2D;
 struct Collision;
 
@@ -34,6 +35,9 @@ class Component : public Object {
   // Convenience forwarding to the owning object.
   template <class T> [[nodiscard]] T* GetComponent() const;
   [[nodiscard]] const std::string& objectName() const;
+  // This component as a Behaviour, or nullptr: the engine's frame code asks this instead of
+  // running dynamic_cast on every component it walks.
+  [[nodiscard]] virtual Behaviour* AsBehaviour() { return nullptr; }
 
  protected:
   friend class GameObject;
@@ -47,6 +51,7 @@ class Behaviour : public Component {
   Behaviour();
   ~Behaviour() override;
 
+  [[nodiscard]] Behaviour* AsBehaviour() override { return this; }
   [[nodiscard]] bool enabled() const { return enabled_; }
   void SetEnabled(bool on);
   [[nodiscard]] bool isActiveAndEnabled() const;

@@ -26,6 +26,16 @@ void GameObject::SetActive(bool active) {
   if (was != now) world().OnActiveChanged(*this, now);
 }
 
+bool detail::IsA(const Component& c, const std::type_info& target, bool (*test)(const Component&)) {
+  CastMemo& memo = c.world().casts();
+  const std::type_info* dynamic = &typeid(c);
+  const int known = memo.Find(dynamic, &target);
+  if (known >= 0) return known != 0;
+  const bool isA = test(c);
+  memo.Store(dynamic, &target, isA);
+  return isA;
+}
+
 void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/behaviour.h"
@@ -15,6 +16,27 @@ namespace ys {
 struct Scene;
 class GameObject;
 void SetSceneOfSubtree(GameObject& g, Scene* s);
+
+namespace detail {
+// Whether `c` is a `target`; `test` (a dynamic_cast) runs once per dynamic type and the
+// answer is kept by the component's World.
+bool IsA(const Component& c, const std::type_info& target, bool (*test)(const Component&));
+template <class T> bool DynamicIsA(const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }
+}  // namespace detail
+
+// `c` as a T, or nullptr: what dynamic_cast<T*>(c) gives, without its cost on every call.
+template <class T> [[nodiscard]] T* ComponentCast(Component* c) {
+  if constexpr (std::is_same_v<T, Component>) {
+    return c;
+  } else if constexpr (std::is_same_v<T, Behaviour>) {
+    return c->AsBehaviour();
+  } else if constexpr (requires(Component* p) { static_cast<T*>(p); }) {
+    if (&typeid(*c) == &typeid(T)) return static_cast<T*>(c);
+    return detail::IsA(*c, typeid(T), &detail::DynamicIsA<T>) ? static_cast<T*>(c) : nullptr;
+  } else {
+    return dynamic_cast<T*>(c);  // not reachable from Component by static_cast: a cross-cast
+  }
+}
 
 class GameObject final : public Object {
  public:
@@ -46,13 +68,15 @@ class GameObject final : public Object {
   }
   template <class T> [[nodiscard]] T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* p = dynamic_cast<T*>(c.get()); p && !c->pendingDestroy()) return p;
+      if (!c->pendingDestroy())
+        if (auto* p = ComponentCast<T>(c.get())) return p;
     return nullptr;
   }
   template <class T> [[nodiscard]] std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* p = dynamic_cast<T*>(c.get()); p && !c->pendingDestroy()) out.push_back(p);
+      if (!c->pendingDestroy())
+        if (auto* p = ComponentCast<T>(c.get())) out.push_back(p);
     return out;
   }
   // Depth first, this object first; inactive objects only when asked.
@@ -82,7 +106,8 @@ class GameObject final : public Object {
   template <class T> void CollectInChildren(std::vector<T*>& out, bool inc) const {
     if (!inc && !activeInHierarchy()) return;
     for (auto& c : components_)
-      if (auto* p = dynamic_cast<T*>(c.get()); p && !c->pendingDestroy()) out.push_back(p);
+      if (!c->pendingDestroy())
+        if (auto* p = ComponentCast<T>(c.get())) out.push_back(p);
     for (auto* ch : transform_.children()) ch->gameObject().CollectInChildren<T>(out, inc);
   }
   void Attach(std::unique_ptr<Component> c);

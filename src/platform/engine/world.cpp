@@ -129,7 +129,7 @@ void World::OnComponentAdded(Component& c) {
     pendingAwake_.push_back(Ref<Component>(&c));
     return;
   }
-  auto* b = dynamic_cast<Behaviour*>(&c);
+  Behaviour* b = c.AsBehaviour();
   if (!b || !c.gameObject().activeInHierarchy()) return;
   b->awoken_ = true;
   b->Awake();
@@ -141,7 +141,8 @@ void World::FlushPendingAwake() {
     std::vector<Ref<Component>> batch;
     batch.swap(pendingAwake_);
     for (auto& r : batch) {
-      auto* b = dynamic_cast<Behaviour*>(r.get());
+      Component* c = r.get();
+      Behaviour* b = c ? c->AsBehaviour() : nullptr;
       if (!b || b->awoken_ || !b->gameObject().activeInHierarchy()) continue;
       b->awoken_ = true;
       b->Awake();
@@ -205,7 +206,7 @@ void World::ActivateSubtree(GameObject& g) {
   if (!g.activeSelf_) return;
   // Components may be added while hooks run: walk by index.
   for (size_t i = 0; i < g.components_.size(); ++i) {
-    auto* b = dynamic_cast<Behaviour*>(g.components_[i].get());
+    Behaviour* b = g.components_[i]->AsBehaviour();
     if (!b || b->pendingDestroy()) continue;
     if (!b->awoken_) {
       if (building_ > 0) continue;
@@ -220,7 +221,7 @@ void World::ActivateSubtree(GameObject& g) {
 
 void World::DeactivateSubtree(GameObject& g) {
   for (size_t i = 0; i < g.components_.size(); ++i) {
-    if (auto* b = dynamic_cast<Behaviour*>(g.components_[i].get())) {
+    if (Behaviour* b = g.components_[i]->AsBehaviour()) {
       GoDead(*b);
       StopRoutines(b, {}, 0, true);  // routines stop with their object
     }
@@ -234,7 +235,7 @@ void World::SetPaused(bool paused) {
   std::vector<Ref<Behaviour>> live;
   ForEachObject([&](GameObject& g) {
     for (auto& c : g.components())
-      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->live_) live.emplace_back(b);
+      if (Behaviour* b = c->AsBehaviour(); b && b->live_) live.emplace_back(b);
   });
   for (auto& r : live)
     if (Behaviour* b = r.get()) b->OnApplicationPause(paused);
@@ -291,7 +292,7 @@ void World::DontDestroyOnLoad(GameObject* obj) {
 
 static void DisableTree(World& w, GameObject& g, std::vector<Behaviour*>& all) {
   for (auto& c : g.components())
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) all.push_back(b);
+    if (Behaviour* b = c->AsBehaviour()) all.push_back(b);
   for (auto* ch : g.transform().children()) DisableTree(w, ch->gameObject(), all);
 }
 
@@ -326,7 +327,7 @@ void World::RemoveDestroyed() {
       Component* c = r.get();
       if (!c) continue;
       GameObject& g = c->gameObject();
-      if (auto* b = dynamic_cast<Behaviour*>(c)) {
+      if (Behaviour* b = c->AsBehaviour()) {
         GoDead(*b);
         StopRoutines(b, {}, 0, true);
         CancelInvokes(*b, {}, true);
@@ -367,19 +368,17 @@ GameObject* World::Find(std::string_view name) const {
 }
 
 void World::ForEachObject(const std::function<void(GameObject&)>& fn) const {
-  std::function<void(GameObject&)> walk = [&](GameObject& g) {
-    if (g.pendingDestroy_) return;
+  VisitUntil([&fn](GameObject& g) {
     fn(g);
-    for (auto* c : g.transform().children()) walk(c->gameObject());
-  };
-  for (const Scene* s : {static_cast<const Scene*>(active_.get()), &persistent_})
-    for (auto* r : s->roots) walk(*r);
+    return false;
+  });
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
   GameObject* found = nullptr;
-  ForEachObject([&](GameObject& g) {
-    if (!found && g.tag == tag && g.activeInHierarchy()) found = &g;
+  VisitUntil([&](GameObject& g) {
+    if (g.tag == tag && g.activeInHierarchy()) found = &g;
+    return found != nullptr;
   });
   return found;
 }

@@ -10,10 +10,11 @@
 //   11 destroyed objects are removed
 #pragma once
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/behaviour.h"
@@ -24,6 +25,7 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/service.h"
 #include "platform/engine/time.h"
+#include "platform/engine/typecast.h"
 
 namespace ys {
 
@@ -49,6 +51,8 @@ class World {
   [[nodiscard]] Log& log() { return log_; }
   [[nodiscard]] Resources& resources() { return resources_; }
   [[nodiscard]] ObjectRegistry& registry() { return registry_; }
+  // What component lookups by type have learnt about this World's types (see typecast.h).
+  [[nodiscard]] CastMemo& casts() const { return casts_; }
 
   // Objects ------------------------------------------------------------------------
   // Creates an active object in the scene being built or the active scene, under `parent`.
@@ -66,9 +70,10 @@ class World {
   // First component of that type on an active object, or nullptr.
   template <class T> [[nodiscard]] T* FindObjectOfType(bool includeInactive = false) const {
     T* found = nullptr;
-    ForEachObject([&](GameObject& g) {
-      if (found || (!includeInactive && !g.activeInHierarchy())) return;
+    VisitUntil([&](GameObject& g) {
+      if (!includeInactive && !g.activeInHierarchy()) return false;
       found = g.GetComponent<T>();
+      return found != nullptr;
     });
     return found;
   }
@@ -82,6 +87,13 @@ class World {
   }
   // Visits every object of the loaded scenes, depth first, in scene order.
   void ForEachObject(const std::function<void(GameObject&)>& fn) const;
+  // The same walk with the visitor inlined (no std::function per object).
+  template <class F> void ForEachObject(F&& fn) const {
+    VisitUntil([&fn](GameObject& g) {
+      fn(g);
+      return false;
+    });
+  }
 
   // Clones the prefab registered under `name`; the clone is named "name(Clone)". With a
   // parent and worldPositionStays false, the prefab's local layout is kept under it.
@@ -100,13 +112,14 @@ class World {
   // Services -----------------------------------------------------------------------
   template <class S> S* AddService(std::unique_ptr<S> s) {
     S* raw = s.get();
-    serviceIndex_[std::type_index(typeid(S))] = raw;
+    if (WorldService** slot = FindServiceSlot(typeid(S))) *slot = raw;
+    else serviceIndex_.emplace_back(&typeid(S), raw);
     services_.push_back(std::move(s));
     return raw;
   }
   template <class S> [[nodiscard]] S* GetService() const {
-    auto it = serviceIndex_.find(std::type_index(typeid(S)));
-    return it == serviceIndex_.end() ? nullptr : static_cast<S*>(it->second);
+    WorldService* const* slot = FindServiceSlot(typeid(S));
+    return slot ? static_cast<S*>(*slot) : nullptr;
   }
   // The service, created with its default constructor on first use.
   template <class S> S& Service() {
@@ -160,6 +173,35 @@ class World {
   };
 
   template <class F> void ForEachService(F&& fn);
+  // The index entry of a service type. The type_info address nearly always matches (one
+  // per type in a program); only a miss compares the types themselves.
+  WorldService* const* FindServiceSlot(const std::type_info& t) const {
+    for (const auto& e : serviceIndex_)
+      if (e.first == &t) return &e.second;
+    for (const auto& e : serviceIndex_)
+      if (*e.first == t) return &e.second;
+    return nullptr;
+  }
+  WorldService** FindServiceSlot(const std::type_info& t) {
+    return const_cast<WorldService**>(std::as_const(*this).FindServiceSlot(t));
+  }
+  // Depth first in scene order until `fn` returns true; objects being destroyed and their
+  // subtrees are skipped. Children are walked by index, so a visitor that adds objects does
+  // not invalidate the walk.
+  template <class F> bool VisitUntil(F&& fn) const {
+    for (const Scene* s : {static_cast<const Scene*>(active_.get()), &persistent_})
+      for (size_t i = 0; i < s->roots.size(); ++i)
+        if (VisitTree(*s->roots[i], fn)) return true;
+    return false;
+  }
+  template <class F> static bool VisitTree(GameObject& g, F& fn) {
+    if (g.pendingDestroy()) return false;
+    if (fn(g)) return true;
+    const auto& kids = g.transform().children();
+    for (size_t i = 0; i < kids.size(); ++i)
+      if (VisitTree(kids[i]->gameObject(), fn)) return true;
+    return false;
+  }
   GameObject* BuildPrefab(const std::string& prefab, const std::function<void(GameObject&)>& place);
   void ApplySceneLoad();
   void RunStarts();
@@ -216,7 +258,8 @@ class World {
   bool routinesDirty_ = false;
 
   std::vector<std::unique_ptr<WorldService>> services_;
-  std::map<std::type_index, WorldService*> serviceIndex_;
+  std::vector<std::pair<const std::type_info*, WorldService*>> serviceIndex_;
+  mutable CastMemo casts_;
   bool quitRequested_ = false;
 };
 

@@ -152,7 +152,7 @@ struct Physics2D::Impl {
       GameObject* g = obj.get();
       Collider2D* o = otherRef.get();
       if (!g || !o || i >= g->components().size()) return;
-      auto* b = dynamic_cast<Behaviour*>(g->components()[i].get());
+      Behaviour* b = g->components()[i]->AsBehaviour();
       if (!b || b->pendingDestroy()) continue;
       if (enter) b->OnTriggerEnter2D(*o);
       else b->OnTriggerExit2D(*o);

@@ -24,9 +24,13 @@ World::~World() {
 
 // --- frame ------------------------------------------------------------------------
 
-// By index: a service may be installed from inside another service's callback.
-template <class F> void World::ForEachService(F&& fn) {
-  for (size_t i = 0; i < services_.size(); ++i) fn(*services_[i]);
+// By index: a service may be installed from inside another service's callback. Services
+// whose hook turned out not to be overridden (`skip` bit set) are passed over.
+template <class F> void World::ForEachService(uint8_t skip, F&& fn) {
+  for (size_t i = 0; i < services_.size(); ++i) {
+    WorldService& s = *services_[i];
+    if (!(s.skip_ & skip)) fn(s);
+  }
 }
 
 void World::Step(float dt) {
@@ -38,7 +42,7 @@ void World::Step(float dt) {
   time_.unscaledTime += dt;
   time_.realtimeSinceStartup += dt;
 
-  ForEachService([&](WorldService& s) { s.OnInput(*this); });                  // 1
+  ForEachService(WorldService::kSkipInput, [&](WorldService& s) { s.OnInput(*this); });                  // 1
   if (pendingLoad_) ApplySceneLoad();                            // 2
   RunStarts();                                                   // 3
 
@@ -61,20 +65,20 @@ void World::Step(float dt) {
     time_.deltaTime = fdt;
     time_.fixedTime += fdt;
     RunHook(1, &Behaviour::FixedUpdate);
-    ForEachService([&](WorldService& s) { s.OnFixedStep(*this, fdt); });
+    ForEachService(WorldService::kSkipFixed, [&](WorldService& s) { s.OnFixedStep(*this, fdt); });
     time_.inFixedStep = false;
     time_.deltaTime = frameDt;
   }
 
-  ForEachService([&](WorldService& s) { s.OnNetwork(*this); });                // 5
-  ForEachService([&](WorldService& s) { s.OnPreUpdate(*this); });              // 6
+  ForEachService(WorldService::kSkipNetwork, [&](WorldService& s) { s.OnNetwork(*this); });                // 5
+  ForEachService(WorldService::kSkipPreUpdate, [&](WorldService& s) { s.OnPreUpdate(*this); });              // 6
   RunHook(0, &Behaviour::Update);
   RunInvokes();                                                  // 7
   RunRoutines(false);                                            // 8
   SweepRoutines();
   RunHook(2, &Behaviour::LateUpdate);                           // 9
   RunHook(3, &Behaviour::OnGUI);
-  ForEachService([&](WorldService& s) { s.OnRender(*this); });                 // 10
+  ForEachService(WorldService::kSkipRender, [&](WorldService& s) { s.OnRender(*this); });                 // 10
   RunRoutines(true);
   SweepRoutines();
   RemoveDestroyed();                                             // 11
@@ -450,7 +454,7 @@ bool World::LoadScene(std::string_view name) {
 void World::ApplySceneLoad() {
   const SceneInfo* info = pendingLoad_;
   pendingLoad_ = nullptr;
-  ForEachService([&](WorldService& s) { s.OnSceneUnload(*this); });
+  ForEachService(0, [&](WorldService& s) { s.OnSceneUnload(*this); });
   auto roots = active_->roots;
   for (auto* r : roots) DestroyNow(r);
   destroyQueue_.clear();

@@ -172,7 +172,7 @@ class World {
     SceneBuilder builder;
   };
 
-  template <class F> void ForEachService(F&& fn);
+  template <class F> void ForEachService(uint8_t skip, F&& fn);
   // The index entry of a service type. The type_info address nearly always matches (one
   // per type in a program); only a miss compares the types themselves.
   WorldService* const* FindServiceSlot(const std::type_info& t) const {

@@ -49,13 +49,34 @@ struct LocalValues {
   glm::vec3 scale{1.0f};
 };
 
-[[nodiscard]] inline bool SameBits(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
+static_assert(sizeof(glm::vec2) == 8 && sizeof(glm::vec3) == 12 && sizeof(glm::quat) == 16);
+
+// The bits of 8 or 4 bytes at `p` (memcpy: no alignment or aliasing assumptions).
+[[nodiscard]] inline uint64_t Bits8(const void* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+[[nodiscard]] inline uint32_t Bits4(const void* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+// Non-zero when two vec2, vec3 or quat differ in any bit; folded with | so that a whole
+// placement is decided by one branch.
+[[nodiscard]] inline uint64_t Diff(const glm::vec2& a, const glm::vec2& b) { return Bits8(&a) ^ Bits8(&b); }
+[[nodiscard]] inline uint64_t Diff(const glm::vec3& a, const glm::vec3& b) {
+  return (Bits8(&a) ^ Bits8(&b)) | (Bits4(&a.z) ^ Bits4(&b.z));
+}
+[[nodiscard]] inline uint64_t Diff(const glm::quat& a, const glm::quat& b) {
+  const char* pa = reinterpret_cast<const char*>(&a);
+  const char* pb = reinterpret_cast<const char*>(&b);
+  return (Bits8(pa) ^ Bits8(pb)) | (Bits8(pa + 8) ^ Bits8(pb + 8));
+}
 
 // Bit-equal local values (see the note at the top of the file).
 [[nodiscard]] inline bool SameLocal(const LocalValues& was, const Transform& t) {
-  return SameBits(&was.position, &t.localPosition, sizeof(glm::vec3)) &&
-         SameBits(&was.rotation, &t.localRotation, sizeof(glm::quat)) &&
-         SameBits(&was.scale, &t.localScale, sizeof(glm::vec3));
+  return (Diff(was.position, t.localPosition) | Diff(was.rotation, t.localRotation) | Diff(was.scale, t.localScale)) == 0;
 }
 
 inline void Remember(LocalValues& was, const Transform& t) {
@@ -242,8 +263,8 @@ struct Physics2D::Impl {
       Check(e.parentNode);
       if (nodes[static_cast<size_t>(e.parentNode)].version != e.parentVersion) return false;
     }
-    return SameBits(&e.size, &e.box->size, sizeof(glm::vec2)) && SameBits(&e.offset, &e.box->offset, sizeof(glm::vec2)) &&
-           SameLocal(e.local, t);
+    return (Diff(e.size, e.box->size) | Diff(e.offset, e.box->offset) | Diff(e.local.position, t.localPosition) |
+            Diff(e.local.rotation, t.localRotation) | Diff(e.local.scale, t.localScale)) == 0;
   }
 
   // Whether a box's placement changed since its bounds were made; new bounds if so.
@@ -259,8 +280,7 @@ struct Physics2D::Impl {
     }
     const BoxCollider2D& box = *e.box;
     if (e.placed && parent == e.parent && pn == e.parentNode && pv == e.parentVersion &&
-        SameBits(&e.size, &box.size, sizeof(glm::vec2)) && SameBits(&e.offset, &box.offset, sizeof(glm::vec2)) &&
-        SameLocal(e.local, t))
+        (Diff(e.size, box.size) | Diff(e.offset, box.offset)) == 0 && SameLocal(e.local, t))
       return false;
     Remember(e.local, t);
     e.size = box.size;

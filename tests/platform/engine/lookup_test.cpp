@@ -121,3 +121,37 @@ TEST(Lookups, ObjectWalkOrderSkipsAndFirstMatch) {
   });
   EXPECT_EQ(visits, 6);
 }
+
+namespace {
+// Overrides two frame hooks; the others are left to the base and must not count.
+struct TwoHooks : WorldService {
+  int inputs = 0, renders = 0;
+  void OnInput(World&) override { ++inputs; }
+  void OnRender(World&) override { ++renders; }
+};
+// Installed from inside another service's hook, after the base hooks were found empty.
+struct Joiner : WorldService {
+  int renders = 0;
+  void OnRender(World&) override { ++renders; }
+};
+struct Installer : WorldService {
+  bool done = false;
+  void OnFixedStep(World& w, float) override {
+    if (!done) w.AddService(std::make_unique<Joiner>());
+    done = true;
+  }
+};
+}  // namespace
+
+TEST(Lookups, ServiceHooksRunEveryFrameWhereOverridden) {
+  World w;
+  auto* plain = w.AddService(std::make_unique<CountedService>());
+  auto* two = w.AddService(std::make_unique<TwoHooks>());
+  w.AddService(std::make_unique<Installer>());
+  for (int i = 0; i < 5; ++i) w.Step(1.0f / 60);
+  EXPECT_EQ(two->inputs, 5);
+  EXPECT_EQ(two->renders, 5);
+  ASSERT_NE(w.GetService<Joiner>(), nullptr);
+  EXPECT_EQ(w.GetService<Joiner>()->renders, 5) << "joined in the fixed step of frame 1, rendered in it";
+  EXPECT_EQ(w.GetService<CountedService>(), plain);
+}

@@ -104,18 +104,27 @@ struct Node {
 
 struct Entry {
   Collider2D* collider = nullptr;
-  BoxCollider2D* box = nullptr;  // set when the collider is a box: its bounds use the parent nodes
-  const Transform* transform = nullptr;
+  BoxCollider2D* box = nullptr;  // set when the collider is a box: it is watched in `boxes`
   uint64_t id = 0;               // 0: free slot
-  // The placement the bounds were made from (boxes).
-  LocalValues local;
-  glm::vec2 size{0.0f}, offset{0.0f};
+  int watch = -1;                // its index in `boxes`
+  bool trigger = false;          // the trigger flag of the last step (colliders of other shapes)
+  bool placed = false;           // bounds are valid (colliders of other shapes)
+  Bounds2D bounds;
+};
+
+// What a box's bounds were made from, packed densely so that the per-step check of a box
+// that stood still reads one record and the two objects it compares against.
+struct BoxWatch {
+  const Transform* transform = nullptr;
+  const BoxCollider2D* box = nullptr;
   const Transform* parent = nullptr;
   int parentNode = -1;
   uint32_t parentVersion = 0;
+  uint32_t slot = 0;
   bool trigger = false;
-  bool placed = false;           // the placement and bounds are valid
-  Bounds2D bounds;
+  bool placed = false;  // the placement below and the bounds are valid
+  LocalValues local;
+  glm::vec2 size{0.0f}, offset{0.0f};
 };
 
 struct Proxy {
@@ -143,6 +152,8 @@ struct Event {
 struct Physics2D::Impl {
   std::vector<Entry> slots;
   std::vector<uint32_t> freeSlots;
+  std::vector<BoxWatch> boxes;  // every registered box, in no particular order
+  std::vector<uint32_t> others; // slots of registered colliders that are not boxes
   std::vector<Proxy> proxies;  // sorted by minX after each step that moved something
   std::vector<Pair> pairs;     // overlapping pairs found by the last step, sorted
   std::vector<Pair> found, kept, ended;
@@ -242,7 +253,7 @@ struct Physics2D::Impl {
     if (nodes.size() <= 64 + 4 * count) return;
     nodes.clear();
     nodeIndex.clear();
-    for (Entry& e : slots) e.parentNode = -1;
+    for (BoxWatch& b : boxes) b.parentNode = -1;
   }
 
   void MarkMoved(uint32_t slot) {
@@ -250,47 +261,47 @@ struct Physics2D::Impl {
     movedList.push_back(slot);
   }
 
-  // The common case, kept short: a placed box whose parent, parent pose, size, offset and
-  // local values are all as they were.
-  bool StoodStill(const Entry& e) {
-    const Transform& t = *e.transform;
+  // Whether a box's placement (trigger flag, parent, parent pose, size, offset, local
+  // values) changed since its bounds were made; new bounds if so. The common case, a box
+  // that stood still, is decided by one branch on the folded differences.
+  bool PlaceBox(BoxWatch& w) {
+    const Transform& t = *w.transform;
+    const BoxCollider2D& box = *w.box;
     const Transform* parent = t.parent();
-    if (parent != e.parent) return false;
-    if (parent) {
-      if (e.parentNode < 0) return false;
-      // The node at that index was made for this very parent (nodes are only ever dropped
-      // all together, and then every box forgets its index).
-      Check(e.parentNode);
-      if (nodes[static_cast<size_t>(e.parentNode)].version != e.parentVersion) return false;
+    uint64_t diff = static_cast<uint64_t>(!w.placed) | static_cast<uint64_t>(box.isTrigger != w.trigger) |
+                    static_cast<uint64_t>(parent != w.parent);
+    if (parent && w.parentNode >= 0) {
+      // While `parent` is unchanged, the node at that index is its node (nodes are only ever
+      // dropped all together, and then every box forgets its index).
+      Check(w.parentNode);
+      diff |= nodes[static_cast<size_t>(w.parentNode)].version != w.parentVersion;
+    } else {
+      diff |= parent != nullptr;
     }
-    return (Diff(e.size, e.box->size) | Diff(e.offset, e.box->offset) | Diff(e.local.position, t.localPosition) |
-            Diff(e.local.rotation, t.localRotation) | Diff(e.local.scale, t.localScale)) == 0;
-  }
+    diff |= Diff(w.size, box.size) | Diff(w.offset, box.offset) | Diff(w.local.position, t.localPosition) |
+            Diff(w.local.rotation, t.localRotation) | Diff(w.local.scale, t.localScale);
+    if (diff == 0) return false;
 
-  // Whether a box's placement changed since its bounds were made; new bounds if so.
-  bool PlaceBox(Entry& e) {
-    const Transform& t = *e.transform;
-    const Transform* parent = t.parent();
     int pn = -1;
     uint32_t pv = 0;
     if (parent) {
-      pn = NodeOf(*parent, e.parentNode);
+      pn = NodeOf(*parent, w.parentNode);
       Check(pn);
       pv = nodes[static_cast<size_t>(pn)].version;
     }
-    const BoxCollider2D& box = *e.box;
-    if (e.placed && parent == e.parent && pn == e.parentNode && pv == e.parentVersion &&
-        (Diff(e.size, box.size) | Diff(e.offset, box.offset)) == 0 && SameLocal(e.local, t))
-      return false;
-    Remember(e.local, t);
-    e.size = box.size;
-    e.offset = box.offset;
-    e.parent = parent;
-    e.parentNode = pn;
-    e.parentVersion = pv;
+    Remember(w.local, t);
+    w.size = box.size;
+    w.offset = box.offset;
+    w.parent = parent;
+    w.parentNode = pn;
+    w.parentVersion = pv;
+    w.trigger = box.isTrigger;
+    w.placed = true;
     const physics2d::Pose pose = parent ? physics2d::Compose(nodes[static_cast<size_t>(pn)].world, t)
                                         : physics2d::Pose{t.localPosition, t.localRotation, t.localScale};
-    e.bounds = physics2d::BoxBounds(pose, e.size, e.offset);
+    Entry& e = slots[w.slot];
+    e.bounds = physics2d::BoxBounds(pose, w.size, w.offset);
+    e.trigger = w.trigger;
     return true;
   }
 
@@ -301,23 +312,17 @@ struct Physics2D::Impl {
     for (uint32_t s : movedList) movedSlot[s] = 0;
     movedList.clear();
     TrimNodes();
-    const size_t n = slots.size();
-    for (size_t i = 0; i < n; ++i) {
-      Entry& e = slots[i];
-      if (!e.id) continue;
+    for (BoxWatch& w : boxes)
+      if (PlaceBox(w)) MarkMoved(w.slot);
+    for (uint32_t slot : others) {
+      Entry& e = slots[slot];
       const bool trigger = e.collider->isTrigger;
-      if (e.box && e.placed && trigger == e.trigger && StoodStill(e)) continue;
-      bool changed = !e.placed || trigger != e.trigger;
-      if (e.box) {
-        changed = PlaceBox(e) || changed;
-      } else {
-        const Bounds2D b = e.collider->worldBounds();
-        changed = changed || b.min != e.bounds.min || b.max != e.bounds.max;
-        e.bounds = b;
-      }
+      const Bounds2D b = e.collider->worldBounds();
+      const bool changed = !e.placed || trigger != e.trigger || b.min != e.bounds.min || b.max != e.bounds.max;
+      e.bounds = b;
       e.placed = true;
       e.trigger = trigger;
-      if (changed) MarkMoved(static_cast<uint32_t>(i));
+      if (changed) MarkMoved(slot);
     }
     if (movedList.empty()) return false;
     float wide = 0;
@@ -398,11 +403,20 @@ void Physics2D::Register(Collider2D& c) {
     m.slots.emplace_back();
     m.movedSlot.push_back(0);
   }
-  m.slots[slot] = {};
-  m.slots[slot].collider = &c;
-  m.slots[slot].box = dynamic_cast<BoxCollider2D*>(&c);
-  m.slots[slot].transform = &c.transform();
-  m.slots[slot].id = m.nextId++;
+  Entry& e = m.slots[slot];
+  e = {};
+  e.collider = &c;
+  e.box = dynamic_cast<BoxCollider2D*>(&c);
+  e.id = m.nextId++;
+  if (e.box) {
+    e.watch = static_cast<int>(m.boxes.size());
+    BoxWatch& w = m.boxes.emplace_back();
+    w.transform = &c.transform();
+    w.box = e.box;
+    w.slot = slot;
+  } else {
+    m.others.push_back(slot);
+  }
   c.physicsSlot_ = static_cast<int>(slot);
   // Bounds are filled in by the next step; until then the proxy overlaps nothing.
   m.proxies.push_back({1.0f, -1.0f, 1.0f, -1.0f, slot, c.isTrigger, true, &c.gameObject()});
@@ -420,6 +434,16 @@ void Physics2D::Unregister(Collider2D& c) {
   for (auto it = ends; it != m.pairs.end(); ++it) m.owed.push_back(m.MakeEvent(*it));
   m.pairs.erase(ends, m.pairs.end());
   m.proxies.erase(std::find_if(m.proxies.begin(), m.proxies.end(), [slot](const Proxy& p) { return p.slot == slot; }));
+  if (const int wi = m.slots[slot].watch; wi >= 0) {
+    // The last watch record takes the freed place.
+    if (static_cast<size_t>(wi) + 1 != m.boxes.size()) {
+      m.boxes[static_cast<size_t>(wi)] = m.boxes.back();
+      m.slots[m.boxes[static_cast<size_t>(wi)].slot].watch = wi;
+    }
+    m.boxes.pop_back();
+  } else {
+    m.others.erase(std::find(m.others.begin(), m.others.end(), slot));
+  }
   m.slots[slot] = {};
   m.freeSlots.push_back(slot);
   c.physicsSlot_ = -1;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
 
@@ -38,15 +39,45 @@ glm::vec3 EulerFromQuat(const glm::quat& q) {
 glm::vec3 Transform::localEulerAngles() const { return EulerFromQuat(localRotation); }
 void Transform::SetLocalEulerAngles(glm::vec3 degrees) { localRotation = QuatFromEuler(degrees); }
 
-glm::mat4 Transform::localToWorld() const {
-  glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                glm::scale(glm::mat4(1.0f), localScale);
-  return parent_ ? parent_->localToWorld() * m : m;
+namespace {
+// Equal bits (so equal floats, and a NaN equals itself: the same inputs give the same matrix).
+template <class V> bool SameBits(const V& a, const V& b) { return std::memcmp(&a, &b, sizeof(V)) == 0; }
+}  // namespace
+
+const Transform::WorldCache& Transform::Cached() const {
+  const WorldCache* up = parent_ ? &parent_->Cached() : nullptr;
+  if (!cache_) cache_ = std::make_unique<WorldCache>();
+  WorldCache& c = *cache_;
+  const uint64_t upStamp = up ? up->stamp : 0;
+  if (c.stamp && c.parent == parent_ && c.parentStamp == upStamp && SameBits(c.position, localPosition) &&
+      SameBits(c.rotation, localRotation) && SameBits(c.scale, localScale))
+    return c;
+  // The same products as ever, so a cached matrix equals a freshly computed one bit for bit.
+  const glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+                      glm::scale(glm::mat4(1.0f), localScale);
+  c.matrix = up ? up->matrix * m : m;
+  c.position = localPosition;
+  c.rotation = localRotation;
+  c.scale = localScale;
+  c.parent = parent_;
+  c.parentStamp = upStamp;
+  c.stamp = owner_->world().NextTransformStamp();
+  return c;
 }
 
-glm::mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+glm::mat4 Transform::localToWorld() const { return Cached().matrix; }
 
-glm::vec3 Transform::TransformPoint(glm::vec3 p) const { return glm::vec3(localToWorld() * glm::vec4(p, 1.0f)); }
+glm::mat4 Transform::worldToLocal() const {
+  Cached();
+  WorldCache& c = *cache_;
+  if (c.inverseStamp != c.stamp) {
+    c.inverse = glm::inverse(c.matrix);
+    c.inverseStamp = c.stamp;
+  }
+  return c.inverse;
+}
+
+glm::vec3 Transform::TransformPoint(glm::vec3 p) const { return glm::vec3(Cached().matrix * glm::vec4(p, 1.0f)); }
 glm::vec3 Transform::InverseTransformPoint(glm::vec3 p) const { return glm::vec3(worldToLocal() * glm::vec4(p, 1.0f)); }
 
 glm::vec3 Transform::position() const {

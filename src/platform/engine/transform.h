@@ -1,10 +1,14 @@
 // transform.h - position, rotation and scale of a GameObject and its place in the hierarchy.
 // Depends on: GLM. Euler angles are degrees, applied z, then x, then y, and read back in
-// [0, 360). World values are derived from the parent chain on demand.
+// [0, 360). World values are derived from the parent chain on demand; the world matrix and
+// its inverse are kept between queries and only recomputed when a local value anywhere up
+// the chain (or the chain itself) changed.
 #pragma once
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
+#include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -64,9 +68,25 @@ class Transform {
   friend class GameObject;
   friend class World;
   void DetachFromParent();
+  // The world matrix as last computed and what it was computed from. A stamp is unique in
+  // the World, so a parent that died and whose address came back never matches.
+  struct WorldCache {
+    glm::mat4 matrix{1.0f};
+    glm::mat4 inverse{1.0f};
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f};
+    const Transform* parent = nullptr;
+    uint64_t parentStamp = 0;
+    uint64_t stamp = 0;         // 0: nothing computed yet
+    uint64_t inverseStamp = 0;  // `stamp` when `inverse` was computed
+  };
+  // Brings the cached world matrix up to date, its ancestors first.
+  const WorldCache& Cached() const;
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  mutable std::unique_ptr<WorldCache> cache_;  // made on the first world query
 };
 
 // Euler helpers shared by the engine: degrees, z then x then y, read back in [0, 360).

@@ -53,6 +53,8 @@ class World {
   [[nodiscard]] ObjectRegistry& registry() { return registry_; }
   // What component lookups by type have learnt about this World's types (see typecast.h).
   [[nodiscard]] CastMemo& casts() const { return casts_; }
+  // A number never handed out before in this World (stamps of cached transform matrices).
+  [[nodiscard]] uint64_t NextTransformStamp() { return ++transformStamps_; }
 
   // Objects ------------------------------------------------------------------------
   // Creates an active object in the scene being built or the active scene, under `parent`.
@@ -260,6 +262,7 @@ class World {
   std::vector<std::unique_ptr<WorldService>> services_;
   std::vector<std::pair<const std::type_info*, WorldService*>> serviceIndex_;
   mutable CastMemo casts_;
+  uint64_t transformStamps_ = 0;
   bool quitRequested_ = false;
 };
 

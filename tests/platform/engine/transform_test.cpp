@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/gtc/epsilon.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/engine.h"
 
@@ -85,4 +86,58 @@ TEST(Transform, MovingUnderAnInactiveParentDisablesTheObject) {
   g->transform().SetParent(&hidden->transform());
   EXPECT_FALSE(g->activeInHierarchy());
   EXPECT_EQ(w.Find("g"), nullptr);
+}
+
+namespace {
+// The world matrix worked out from scratch, the way the engine has always composed it.
+glm::mat4 FromScratch(const Transform& t) {
+  const glm::mat4 m = glm::translate(glm::mat4(1.0f), t.localPosition) * glm::mat4_cast(t.localRotation) *
+                      glm::scale(glm::mat4(1.0f), t.localScale);
+  return t.parent() ? FromScratch(*t.parent()) * m : m;
+}
+}  // namespace
+
+// World values are kept between queries; every kind of change up the chain must show at
+// once, bit for bit what a fresh computation gives.
+TEST(Transform, WorldValuesFollowEveryChangeUpTheChain) {
+  World w;
+  GameObject* a = w.CreateGameObject("a");
+  GameObject* b = w.CreateGameObject("b", &a->transform());
+  GameObject* c = w.CreateGameObject("c", &b->transform());
+  GameObject* other = w.CreateGameObject("other");
+  other->transform().localPosition = {0, 50, 0};
+  Transform& leaf = c->transform();
+  leaf.localPosition = {1, 2, 3};
+  auto same = [&](const char* what) {
+    EXPECT_EQ(leaf.localToWorld(), FromScratch(leaf)) << what;
+    EXPECT_EQ(leaf.position(), glm::vec3(FromScratch(*leaf.parent()) * glm::vec4(leaf.localPosition, 1))) << what;
+    EXPECT_EQ(leaf.worldToLocal(), glm::inverse(FromScratch(leaf))) << what;
+  };
+  same("first query");
+  same("asked again");
+  a->transform().localPosition = {10, 0, 0};
+  same("root moved by its field");
+  b->transform().SetLocalEulerAngles({0, 0, 30});
+  same("middle turned");
+  a->transform().localScale = {2, 2, 1};
+  same("root scaled");
+  leaf.localScale.x = -1;
+  same("own scale edited in place");
+  b->transform().SetParent(&other->transform(), false);
+  same("middle moved to another branch");
+  leaf.SetPosition({5, 5, 5});
+  EXPECT_NEAR(glm::distance(leaf.position(), glm::vec3(5, 5, 5)), 0.0f, 1e-4f);
+  same("placed in world space");
+
+  // A chain destroyed and built again (likely at the same addresses) with other values.
+  w.Destroy(other);
+  w.Destroy(a);
+  w.Step(1.0f / 60);
+  GameObject* a2 = w.CreateGameObject("a");
+  a2->transform().localPosition = {-7, 0, 0};
+  GameObject* b2 = w.CreateGameObject("b", &a2->transform());
+  GameObject* c2 = w.CreateGameObject("c", &b2->transform());
+  c2->transform().localPosition = {1, 2, 3};
+  EXPECT_EQ(c2->transform().localToWorld(), FromScratch(c2->transform()));
+  EXPECT_EQ(c2->transform().position(), glm::vec3(-6, 2, 3));
 }

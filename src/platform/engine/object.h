@@ -25,6 +25,13 @@ class ObjectRegistry {
   [[nodiscard]] Object* Get(uint32_t index, uint32_t gen) const {
     return index < slots_.size() && slots_[index].gen == gen ? slots_[index].ptr : nullptr;
   }
+  // Get for an index that came from a registered object: slots are never taken away, so it
+  // is always in range and only the generation needs checking.
+  [[nodiscard]] Object* GetKnown(uint32_t index, uint32_t gen) const {
+    assert(index < slots_.size() && "slot index not from this registry");
+    const Slot& s = slots_[index];
+    return s.gen == gen ? s.ptr : nullptr;
+  }
   [[nodiscard]] uint32_t Generation(uint32_t index) const { return slots_[index].gen; }
   [[nodiscard]] size_t LiveCount() const { return slots_.size() - free_.size(); }
 
@@ -81,7 +88,7 @@ template <class T> class Ref {
   Ref(const Ref<U>& o) : reg_(o.reg_), index_(o.index_), gen_(o.gen_) {}
 
   [[nodiscard]] T* get() const {
-    return reg_ ? static_cast<T*>(reg_->Get(index_, gen_)) : nullptr;
+    return reg_ ? static_cast<T*>(reg_->GetKnown(index_, gen_)) : nullptr;
   }
   T* operator->() const {
     T* p = get();

@@ -48,6 +48,21 @@ DiceRoll::DiceRoll() {
 
 bool DiceRoll::IsPlayerOne(const GameObject* seat) { return seat && seat->name == "PlayerOne"; }
 
+bool DiceRoll::MatchOver() const {
+  return !isGameStart && Gameoverpnlobj && Gameoverpnlobj->activeSelf();
+}
+
+// The match is over: no throw runs or is pending, the turn stays where it ended and the die is
+// put away, so nothing of the cycle goes on behind the game-over panel. Reloading the scene
+// starts the next match with a fresh die.
+void DiceRoll::StopForGameOver() {
+  isRolling = false;
+  CancelInvoke("DieImage_Click");
+  CancelInvoke("Turnpass");
+  plydiceanimStop();
+  if (die) Show(&die->gameObject(), false);
+}
+
 bool DiceRoll::IsComputerMode() const { return Gamemanagerobj && Gamemanagerobj->SelectedGameMode == "Computer"; }
 
 GameObject* DiceRoll::CurrentSeat() const {
@@ -188,6 +203,10 @@ void DiceRoll::Init() {
 }
 
 void DiceRoll::DieImage_Click() {
+  if (MatchOver()) {  // the winning token's extra throw, or one scheduled before the end
+    StopForGameOver();
+    return;
+  }
   if (_dSoundControl) _dSoundControl->OnDiceRotation();
   reappeartimer = 0;
   if (Image* ring = RingOf(CurrentSeat())) ring->SetFill(1);
@@ -248,6 +267,10 @@ void DiceRoll::PanelOKButton_Click() {
 
 void DiceRoll::Update() {
   ShowCoins();
+  if (MatchOver()) {
+    StopForGameOver();
+    return;
+  }
   if (input_ && input_->touchCount() == 2) return;  // timers stand still during a two-finger gesture
 
   const float dt = world().time().deltaTime;
@@ -353,6 +376,10 @@ void DiceRoll::EndThrow() {
 
 void DiceRoll::Turnpass() {
   if (!Gamemanagerobj) return;
+  if (MatchOver()) {  // the turn stays with the winner
+    StopForGameOver();
+    return;
+  }
   const auto& all = Gamemanagerobj->AllPlayers;
   if (die) die->SetEnabled(true);
   plydiceanimStop();

@@ -94,9 +94,12 @@ class DiceRoll : public Behaviour {
   [[nodiscard]] GameObject* CurrentSeat() const;
   // True when the seat object is named "PlayerOne".
   [[nodiscard]] static bool IsPlayerOne(const GameObject* seat);
+  // True once a seat has won: the match no longer runs and the game-over panel shows.
+  [[nodiscard]] bool MatchOver() const;
 
  private:
   void EndThrow();
+  void StopForGameOver();
   void ShowFace();
   [[nodiscard]] const std::vector<std::shared_ptr<Sprite>>* FacesOf(std::string_view colour) const;
   [[nodiscard]] std::string SeatColour(GameObject* seat) const;

@@ -238,6 +238,7 @@ void cookie::FinishWalkBack() {
 void cookie::OnSameCookieTurn() {
   if (!_cDiceR) return;
   DiceRoll& dice = *_cDiceR;
+  if (dice.MatchOver()) return;  // a capture just before the win earns nothing after it
   GameObject* seat = dice.CurrentSeat();
   // The extra throw belongs to the capturing seat; if the turn has moved on it is dropped.
   if (Playerobj && seat != Playerobj.get()) return;

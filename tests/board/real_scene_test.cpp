@@ -1,7 +1,9 @@
 // real_scene_test.cpp - the board components in the game's own scene: seeded matches played
-// through the start-screen controls to the game-over text, and a restart into a second match.
+// through the start-screen controls to the game-over text, a restart into a second match, and
+// a die cycle that stops for good once a seat has won.
 #include <gtest/gtest.h>
 
+#include "board/DiceRoll.h"
 #include "board/Player.h"
 #include "scenes/scenes.h"
 #include "scenes/sim_runner.h"
@@ -42,6 +44,42 @@ TEST(RealScene, SeededLocalMatchEnds) {
   MatchResult r = sim.RunMatch();
   ASSERT_TRUE(r.finished) << r.frames;
   EXPECT_EQ(r.gameOverText, WinnerName(sim.world(), r.winnerSeat) + "Win ...!!!");
+}
+
+// Once a seat has won, nothing of the turn cycle runs on: the tapper still plays every seat
+// and the game-over panel stays up for longer than the idle ring takes, yet no throw starts,
+// the turn stays with the winner, the ring stands still and the die is put away.
+TEST(RealScene, TheDieCycleStopsForGoodAtGameOver) {
+  for (const char* mode : {"Local Multiplayer", "Computer"}) {
+    SCOPED_TRACE(mode);
+    SimOptions o;
+    o.mode = mode;
+    o.players = 4;
+    o.seed = 5;
+    o.maxFrames = 1'000'000;
+    SimRunner sim(o);
+    MatchResult r = sim.RunMatch();
+    ASSERT_TRUE(r.finished) << r.frames;
+    World& w = sim.world();
+    auto* d = w.FindObjectOfType<DiceRoll>();
+    ASSERT_NE(d, nullptr);
+    GameObject* winner = w.Find(scene::kSeatList)->transform().GetChildObject(r.winnerSeat);
+    ASSERT_EQ(d->CurrentSeat(), winner) << "the winner had the turn";
+    Image* ring = winner->transform().GetChildObject(6)->GetComponent<Image>();
+    const float fill = ring->fillAmount;
+    int rollingFrames = 0;
+    for (int i = 0; i < 12 * 60; ++i) {
+      w.Step(1.0f / 60);
+      rollingFrames += d->isRolling;
+      for (int seat = 0; seat < 4; ++seat)
+        rollingFrames += w.Find(scene::kSeatList)->transform().GetChildObject(seat)->transform().GetChildObject(0)->activeInHierarchy();
+    }
+    EXPECT_EQ(rollingFrames, 0);
+    EXPECT_EQ(d->CurrentSeat(), winner);
+    EXPECT_FLOAT_EQ(ring->fillAmount, fill);
+    EXPECT_FALSE(d->die->gameObject().activeInHierarchy());
+    EXPECT_FALSE(d->IsInvoking());
+  }
 }
 
 }  // namespace

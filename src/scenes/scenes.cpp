@@ -1,8 +1,8 @@
 // scenes.cpp - the menu-and-board scene (build index 0, "Board"), read top to bottom like a
 // scene file: canvas and event system, background, both boards, the seat list, the match
-// HUD, the start screens, the game-over panel, the test controls, the coin panels, the
-// controllers (GameManager, HUDHandler, MenuCorvan) and the main camera; then every scene
-// reference of the components is filled in.
+// HUD, the start screens, the test controls, the coin panels, the game-over panel (on top of
+// them all), the controllers (GameManager, HUDHandler, MenuCorvan) and the main camera; then
+// every scene reference of the components is filled in.
 // Depends on: board components, shell (SoundControl), online seams, coins panels, ui, media,
 // prefs; board_builder, seats_builder, game_art.
 #include "scenes/scenes.h"
@@ -205,19 +205,6 @@ void BuildBoardScene(World& w) {
                              kAccent, "Start", 56);
   colourPanel->SetActive(false);
 
-  // --- game over --------------------------------------------------------------------------
-  GameObject* gameOver = Stretched(w, scene::kGameOverPanel, root);
-  Transform* gt = &gameOver->transform();
-  // 0: the shade also takes every tap, so nothing under the panel can be pressed.
-  ImageElement(w, "Shade", gt, {0, 0}, {1080, 1920}, nullptr, kShade)->GetComponent<Image>()->raycastTarget = true;
-  ImageElement(w, "Card", gt, {0, 0}, {820, 720}, art.panel, {0.1f, 0.13f, 0.2f, 0.97f});  // 1
-  ImageElement(w, "Trophy", gt, {0, 170}, {220, 220}, art.trophy);                      // 2
-  Button* restart = MakeButton(w, scene::kRestartButton, gt, {0, -220}, {420, 120}, art.button, kAccent,
-                               "Play again", 48);                                       // 3
-  Text* winText = Label(w, "WinText", gt, {0, -30}, {780, 120}, "", 60, kGold, true);   // 4
-  (void)winText;
-  gameOver->SetActive(false);
-
   // --- the test panel: type a face and throw it ---------------------------------------------
   GameObject* diePanel = Element(w, scene::kDiePanel, root, {1100, -600}, {700, 380});
   AddImage(diePanel, art.panel, {0.1f, 0.1f, 0.12f, 0.95f});
@@ -235,6 +222,21 @@ void BuildBoardScene(World& w) {
 
   // --- coin panels (spin wheel, daily reward calendar, advert) --------------------------------
   CoinsPanels coins = BuildCoinsPanels(w, root);
+
+  // --- game over --------------------------------------------------------------------------
+  // The last root of the canvas, so its shade is drawn over everything else on the screen
+  // (the test panel and the coin panels included), as it is hit-tested first.
+  GameObject* gameOver = Stretched(w, scene::kGameOverPanel, root);
+  Transform* gt = &gameOver->transform();
+  // 0: the shade also takes every tap, so nothing under the panel can be pressed.
+  ImageElement(w, "Shade", gt, {0, 0}, {1080, 1920}, nullptr, kShade)->GetComponent<Image>()->raycastTarget = true;
+  ImageElement(w, "Card", gt, {0, 0}, {820, 720}, art.panel, {0.1f, 0.13f, 0.2f, 0.97f});  // 1
+  ImageElement(w, "Trophy", gt, {0, 170}, {220, 220}, art.trophy);                      // 2
+  Button* restart = MakeButton(w, scene::kRestartButton, gt, {0, -220}, {420, 120}, art.button, kAccent,
+                               "Play again", 48);                                       // 3
+  Text* winText = Label(w, "WinText", gt, {0, -30}, {780, 120}, "", 60, kGold, true);   // 4
+  (void)winText;
+  gameOver->SetActive(false);
 
   // --- controllers ------------------------------------------------------------------------
   auto* gm = w.CreateGameObject("GameManager")->AddComponent<GameManager>();

@@ -263,10 +263,18 @@ TEST(BoardScene, StartGameTurnsTheBoardSoEachSeatFacesItsColour) {
     const uint32_t px = tex.GetPixel(tex.width() / 40, tex.height() - 1 - tex.height() / 40);
     const int r = px >> 24, g = (px >> 16) & 255, bl = (px >> 8) & 255;
     const std::string c = colour;
-    if (c == "Red") EXPECT_TRUE(r > 150 && g < 110 && bl < 110) << std::hex << px;
-    if (c == "Green") EXPECT_TRUE(g > 120 && r < 110 && bl < 140) << std::hex << px;
-    if (c == "Yellow") EXPECT_TRUE(r > 180 && g > 150 && bl < 100) << std::hex << px;
-    if (c == "Blue") EXPECT_TRUE(bl > 150 && r < 110) << std::hex << px;
+    if (c == "Red") {
+      EXPECT_TRUE(r > 150 && g < 110 && bl < 110) << std::hex << px;
+    }
+    if (c == "Green") {
+      EXPECT_TRUE(g > 120 && r < 110 && bl < 140) << std::hex << px;
+    }
+    if (c == "Yellow") {
+      EXPECT_TRUE(r > 180 && g > 150 && bl < 100) << std::hex << px;
+    }
+    if (c == "Blue") {
+      EXPECT_TRUE(bl > 150 && r < 110) << std::hex << px;
+    }
   }
 }
 

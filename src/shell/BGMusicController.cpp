@@ -1,9 +1,8 @@
 // BGMusicController.cpp - background music that stops when music is switched off.
-// Depends on: engine, media/audio.h, shell/AudioManager.h.
+// Depends on: engine, media/audio.h, shell/PreferenceToggle.h.
 #include "shell/BGMusicController.h"
 
 #include "platform/media/audio.h"
-#include "shell/AudioManager.h"
 
 namespace ys {
 
@@ -25,19 +24,11 @@ void BGMusicController::Awake() {
 
 void BGMusicController::OnEnable() {
   if (gameObject().pendingDestroy()) return;
-  Ref<BGMusicController> self(this);
-  token_ = AudioManager::Shared(world()).OnMusicStatusChangedEvent.AddListener([self](bool on) {
-    if (self) self->OnMusicStatusChanged(on);
-  });
-  subscribed_ = true;
+  music_.Listen(*this, &BGMusicController::OnMusicStatusChanged);
   Invoke("StartBGMusic", 0.2f);
 }
 
-void BGMusicController::OnDisable() {
-  if (!subscribed_) return;
-  AudioManager::Shared(world()).OnMusicStatusChangedEvent.RemoveListener(token_);
-  subscribed_ = false;
-}
+void BGMusicController::OnDisable() { music_.Leave(world()); }
 
 void BGMusicController::StartBGMusic() {}
 

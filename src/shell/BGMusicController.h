@@ -1,10 +1,10 @@
 // BGMusicController.h - the background music: its clip plays on this object's audio source
 // (the source starts it when the scene loads); switching music off stops it at once, and
 // switching it on again leaves it silent until the scene is loaded anew.
-// Depends on: engine, media/audio.h, shell/AudioManager.h (the music event).
+// Depends on: engine, media/audio.h, shell/PreferenceToggle.h (the music event).
 #pragma once
-#include "coins/Signal.h"
 #include "platform/engine/engine.h"
+#include "shell/PreferenceToggle.h"
 
 namespace ys {
 
@@ -34,8 +34,7 @@ class BGMusicController : public Behaviour {
   void OnDisable() override;
 
  private:
-  Signal<bool>::Token token_ = 0;
-  bool subscribed_ = false;
+  PreferenceToggle music_{Preference::Music};
 };
 
 }  // namespace ys

@@ -1,9 +1,7 @@
-// MusicButton.cpp - the music toggle button. Depends on: ui (Button, Image),
-// shell/AudioManager.h, shell/ToggleButtonLogic.h.
+// MusicButton.cpp - the music toggle button. Depends on: ui (Button), shell/PreferenceToggle.h.
 #include "shell/MusicButton.h"
 
 #include "platform/ui/controls.h"
-#include "shell/ToggleButtonLogic.h"
 
 namespace ys {
 
@@ -12,35 +10,16 @@ MusicButton::MusicButton() {
   Expose("OnMusicStatusChanged", &MusicButton::OnMusicStatusChanged);
 }
 
-void MusicButton::Start() {
-  if (!btnMusic) return;
-  Ref<MusicButton> self(this);
-  btnMusic->onClick.AddListener([self] {
-    if (self) self->OnClick();
-  });
-}
+void MusicButton::Start() { PreferenceToggle::BindPress(btnMusic.get(), *this); }
 
-void MusicButton::OnEnable() {
-  Ref<MusicButton> self(this);
-  token_ = AudioManager::Shared(world()).OnMusicStatusChangedEvent.AddListener([self](bool on) {
-    if (self) self->OnMusicStatusChanged(on);
-  });
-  subscribed_ = true;
-  if (AudioManager* am = AudioManager::instance(world())) OnMusicStatusChanged(am->isMusicEnabled);
-}
+void MusicButton::OnEnable() { toggle_.ListenAndShow(*this, &MusicButton::OnMusicStatusChanged); }
 
-void MusicButton::OnDisable() {
-  if (!subscribed_) return;
-  AudioManager::Shared(world()).OnMusicStatusChangedEvent.RemoveListener(token_);
-  subscribed_ = false;
-}
+void MusicButton::OnDisable() { toggle_.Leave(world()); }
 
 void MusicButton::OnMusicStatusChanged(bool enabled) {
-  shell_detail::ShowFace(btnMusicImage, enabled, musicOnSprite, musicOffSprite);
+  PreferenceToggle::ShowFace(btnMusicImage, enabled, musicOnSprite, musicOffSprite);
 }
 
-void MusicButton::OnClick() {
-  shell_detail::GatedToggle(world(), [](AudioManager& am) { am.ToggleMusicStatus(); });
-}
+void MusicButton::OnClick() { toggle_.Press(world()); }
 
 }  // namespace ys

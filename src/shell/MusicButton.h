@@ -1,13 +1,13 @@
 // MusicButton.h - the music toggle: a click (when the input gate is open) blocks input for
 // half a second, plays the click effect and toggles the music preference; the button's
 // picture follows the music event.
-// Depends on: engine, ui (Button, Image), shell/AudioManager.h.
+// Depends on: engine, ui (Button, Image), shell/PreferenceToggle.h.
 #pragma once
 #include <memory>
 
-#include "coins/Signal.h"
 #include "platform/engine/engine.h"
 #include "platform/media/texture.h"
+#include "shell/PreferenceToggle.h"
 
 namespace ys {
 
@@ -33,8 +33,7 @@ class MusicButton : public Behaviour {
   void OnDisable() override;
 
  private:
-  Signal<bool>::Token token_ = 0;
-  bool subscribed_ = false;
+  PreferenceToggle toggle_{Preference::Music};
 };
 
 }  // namespace ys

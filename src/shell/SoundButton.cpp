@@ -1,9 +1,7 @@
-// SoundButton.cpp - the sound toggle button. Depends on: ui (Button, Image),
-// shell/AudioManager.h, shell/ToggleButtonLogic.h.
+// SoundButton.cpp - the sound toggle button. Depends on: ui (Button), shell/PreferenceToggle.h.
 #include "shell/SoundButton.h"
 
 #include "platform/ui/controls.h"
-#include "shell/ToggleButtonLogic.h"
 
 namespace ys {
 
@@ -12,35 +10,16 @@ SoundButton::SoundButton() {
   Expose("OnSoundStatusChanged", &SoundButton::OnSoundStatusChanged);
 }
 
-void SoundButton::Start() {
-  if (!btnSound) return;
-  Ref<SoundButton> self(this);
-  btnSound->onClick.AddListener([self] {
-    if (self) self->OnClick();
-  });
-}
+void SoundButton::Start() { PreferenceToggle::BindPress(btnSound.get(), *this); }
 
-void SoundButton::OnEnable() {
-  Ref<SoundButton> self(this);
-  token_ = AudioManager::Shared(world()).OnSoundStatusChangedEvent.AddListener([self](bool on) {
-    if (self) self->OnSoundStatusChanged(on);
-  });
-  subscribed_ = true;
-  if (AudioManager* am = AudioManager::instance(world())) OnSoundStatusChanged(am->isSoundEnabled);
-}
+void SoundButton::OnEnable() { toggle_.ListenAndShow(*this, &SoundButton::OnSoundStatusChanged); }
 
-void SoundButton::OnDisable() {
-  if (!subscribed_) return;
-  AudioManager::Shared(world()).OnSoundStatusChangedEvent.RemoveListener(token_);
-  subscribed_ = false;
-}
+void SoundButton::OnDisable() { toggle_.Leave(world()); }
 
 void SoundButton::OnSoundStatusChanged(bool enabled) {
-  shell_detail::ShowFace(btnSoundImage, enabled, soundOnSprite, soundOffSprite);
+  PreferenceToggle::ShowFace(btnSoundImage, enabled, soundOnSprite, soundOffSprite);
 }
 
-void SoundButton::OnClick() {
-  shell_detail::GatedToggle(world(), [](AudioManager& am) { am.ToggleSoundStatus(); });
-}
+void SoundButton::OnClick() { toggle_.Press(world()); }
 
 }  // namespace ys

@@ -1,13 +1,13 @@
 // SoundButton.h - the sound toggle (button click effect): a click (when the input gate is open) blocks input for
 // half a second, plays the click effect and toggles the sound preference; the button's
 // picture follows the sound event.
-// Depends on: engine, ui (Button, Image), shell/AudioManager.h.
+// Depends on: engine, ui (Button, Image), shell/PreferenceToggle.h.
 #pragma once
 #include <memory>
 
-#include "coins/Signal.h"
 #include "platform/engine/engine.h"
 #include "platform/media/texture.h"
+#include "shell/PreferenceToggle.h"
 
 namespace ys {
 
@@ -33,8 +33,7 @@ class SoundButton : public Behaviour {
   void OnDisable() override;
 
  private:
-  Signal<bool>::Token token_ = 0;
-  bool subscribed_ = false;
+  PreferenceToggle toggle_{Preference::Sound};
 };
 
 }  // namespace ys

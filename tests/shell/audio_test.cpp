@@ -17,6 +17,7 @@
 #include "shell/AudioManager.h"
 #include "shell/BGMusicController.h"
 #include "shell/MusicButton.h"
+#include "shell/PreferenceToggle.h"
 #include "shell/SoundButton.h"
 #include "shell/SoundControl.h"
 
@@ -255,6 +256,74 @@ TEST(AudioButtons, MusicOffStopsAtOnceAndOnAgainStaysSilentUntilTheSceneReloads)
   a.world.LoadScene(0);
   a.Run(2);
   EXPECT_TRUE(a.s.music->GetComponent<AudioSource>()->isPlaying());
+}
+
+// The music button, the sound button and the music controller each hold one subscription
+// while enabled, none while disabled; a button enabled again shows the flag as it is now.
+TEST(PreferenceToggle, EachComponentListensOnceWhileEnabled) {
+  AudioWorld a;
+  AudioShared& sh = AudioManager::Shared(a.world);
+  EXPECT_EQ(sh.OnMusicStatusChangedEvent.listenerCount(), 2u);  // button and music controller
+  EXPECT_EQ(sh.OnSoundStatusChangedEvent.listenerCount(), 1u);
+  for (int i = 0; i < 2; ++i) {
+    a.s.musicButton->SetEnabled(false);
+    a.s.musicButton->SetEnabled(true);
+    a.s.soundButton->SetEnabled(false);
+    a.s.soundButton->SetEnabled(true);
+  }
+  EXPECT_EQ(sh.OnMusicStatusChangedEvent.listenerCount(), 2u);
+  EXPECT_EQ(sh.OnSoundStatusChangedEvent.listenerCount(), 1u);
+
+  a.s.musicButton->SetEnabled(false);
+  a.s.music->SetEnabled(false);
+  EXPECT_EQ(sh.OnMusicStatusChangedEvent.listenerCount(), 0u);
+  a.s.manager->ToggleMusicStatus();
+  EXPECT_EQ(a.s.musicButton->btnMusicImage->sprite, a.onFace) << "a disabled button does not follow";
+  EXPECT_TRUE(a.s.music->GetComponent<AudioSource>()->isPlaying()) << "a disabled controller does not stop";
+  a.s.musicButton->SetEnabled(true);
+  EXPECT_EQ(a.s.musicButton->btnMusicImage->sprite, a.offFace);
+}
+
+// Records what the preference event hands it, into a list that outlives it.
+class PreferenceProbe : public Behaviour {
+ public:
+  std::vector<bool>* seen = nullptr;
+  void On(bool v) { seen->push_back(v); }
+};
+
+// One piece serves either preference: its own event, its own flag, its own key.
+TEST(PreferenceToggle, EachPreferenceHasItsOwnEventFlagAndKey) {
+  for (Preference pref : {Preference::Sound, Preference::Music}) {
+    const bool sound = pref == Preference::Sound;
+    SCOPED_TRACE(sound ? "sound" : "music");
+    AudioWorld a;
+    std::vector<bool> seen;
+    auto* probe = a.world.CreateGameObject("Probe")->AddComponent<PreferenceProbe>();
+    probe->seen = &seen;
+    PreferenceToggle t(pref);
+    t.ListenAndShow(*probe, &PreferenceProbe::On);
+    t.Listen(*probe, &PreferenceProbe::On);  // again: still one subscription
+    EXPECT_EQ(seen, std::vector<bool>{true}) << "the current flag is shown once";
+    t.Press(a.world);
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+    EXPECT_EQ(a.prefs().GetInt(sound ? "isSoundEnabled" : "isMusicEnabled", 0), 1);
+    EXPECT_EQ(a.prefs().GetInt(sound ? "isMusicEnabled" : "isSoundEnabled", 0), 0);
+    EXPECT_EQ(sound ? a.s.manager->isMusicEnabled : a.s.manager->isSoundEnabled, true);
+    t.Press(a.world);  // within the half second: blocked
+    EXPECT_EQ(seen.size(), 2u);
+
+    // The other preference's event does not reach it; a destroyed owner is not called.
+    sound ? a.s.manager->ToggleMusicStatus() : a.s.manager->ToggleSoundStatus();
+    EXPECT_EQ(seen.size(), 2u);
+    a.world.Destroy(&probe->gameObject());
+    a.Run(1);
+    a.Run(31);
+    t.Press(a.world);
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(t.listening());
+    t.Leave(a.world);
+    EXPECT_FALSE(t.listening());
+  }
 }
 
 TEST(InputGate, BlocksForTheLatestDelayAndOpensOnEnableTouch) {

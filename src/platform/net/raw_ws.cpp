@@ -25,6 +25,7 @@ struct RawWsClient::Impl {
   beast::flat_buffer buf;
   bool closed = false;
   bool handshaken = false;
+  int pongs = 0;
 
   // Runs the io_context until `done` or the timeout; false on timeout.
   template <class F> bool RunUntil(F&& done, double timeout) {
@@ -56,6 +57,9 @@ bool RawWsClient::Connect(const std::string& host, int port, double timeout) {
   bool done = false;
   error_code res;
   impl_->ws.binary(true);
+  impl_->ws.control_callback([this](websocket::frame_type kind, beast::string_view) {
+    if (kind == websocket::frame_type::pong) ++impl_->pongs;
+  });
   impl_->ws.async_handshake(host, "/", [&](error_code ec) {
     res = ec;
     done = true;
@@ -152,5 +156,7 @@ bool RawWsClient::WaitClosed(double timeout) {
   }
   return true;
 }
+
+int RawWsClient::pongs() const { return impl_->pongs; }
 
 }  // namespace ys

@@ -24,6 +24,8 @@ class RawWsClient {
   std::optional<std::string> Read(double timeoutSeconds);
   // True when the server closes the connection within the timeout (frames are skipped).
   bool WaitClosed(double timeoutSeconds);
+  // Pongs seen by Read or WaitClosed so far.
+  [[nodiscard]] int pongs() const;
 
   struct Impl;
 

@@ -2,7 +2,12 @@
 // one io_context thread. See ws_server.h for what it promises.
 #include "platform/net/ws_server.h"
 
+#include <sys/socket.h>
+
+#include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -18,6 +23,7 @@
 #include <fmt/format.h>
 
 #include "platform/net/wire.h"
+#include "platform/net/ws_frame.h"
 
 namespace ys {
 
@@ -49,35 +55,57 @@ constexpr double kTick = 0.25;          // keep-alive and housekeeping step, sec
 constexpr double kCloseGrace = 5;       // seconds a closing handshake may take
 constexpr size_t kKeepCapacity = 16 * 1024;  // buffers above this are given back when idle
 constexpr size_t kMaxBacklog = 8 * 1024 * 1024;  // bytes queued for one client before it is cut off
+constexpr size_t kHeaderRoom = 10;      // room kept before a turn's payload for its frame header
+constexpr size_t kReadChunk = 64 * 1024;  // one read off a socket after the first
 }  // namespace
 
+// One client connection. Beast answers the opening handshake; from then on the session
+// reads and writes its frames itself on the non-blocking socket: everything sent to it in
+// one turn of the loop becomes one binary frame and, usually, one send() call.
 struct Session : std::enable_shared_from_this<Session> {
-  Session(RoomServer::Impl& s, tcp::socket sock, room::ConnId i) : srv(s), ws(std::move(sock)), id(i) {}
+  Session(RoomServer::Impl& s, tcp::socket sock, room::ConnId i)
+      : srv(s), hs(std::make_unique<websocket::stream<tcp::socket, false>>(std::move(sock))),
+        sock(hs->get_executor()), id(i) {}
+  tcp::socket& Socket() { return hs ? hs->next_layer() : sock; }
+
   RoomServer::Impl& srv;
-  websocket::stream<tcp::socket, false> ws;  // no per-message compression: small and fast
-  beast::flat_buffer rbuf;
-  std::string out, writing;
-  std::vector<double> outOrigins, writingOrigins;
+  std::unique_ptr<websocket::stream<tcp::socket, false>> hs;  // only until the handshake is done
+  tcp::socket sock;
+  std::array<char, 256> first;  // each wait for input reads into this first
+  std::string in;             // bytes of a frame not yet whole
+  std::string message;        // a fragmented message being put together
+  bool inMessage = false, messageBinary = false;
+  std::string out;            // this turn's payload, after kHeaderRoom bytes of space
+  std::vector<double> outOrigins;
+  std::string pend;           // whole frames not yet accepted by the socket
+  size_t pendAt = 0;
+  std::vector<double> pendOrigins;
   room::ConnId id;
   double opened = 0, lastHeard = 0, closingSince = 0;
-  bool open = false, writeBusy = false, flushPosted = false, closing = false;
-  bool forgotten = false, pinging = false, dead = false;
+  bool open = false, flushPosted = false, closing = false, writeWaiting = false;
+  bool forgotten = false, dead = false, closeSent = false, closeReceived = false;
+  bool broken = false, finSent = false;  // broken: the stream cannot be read as frames any more
   std::string closeReason;
 };
 
 struct RoomServer::Impl : room::ServiceHost {
   explicit Impl(ServerOptions o)
       : opt(std::move(o)), service(opt.service, *this), acceptor(ioc), metricsAcceptor(ioc), tick(ioc),
-        statsTimer(ioc), stopTimer(ioc), start(std::chrono::steady_clock::now()) {}
+        statsTimer(ioc), stopTimer(ioc), start(std::chrono::steady_clock::now()),
+        readBuf(std::make_unique<char[]>(kReadChunk)) {}
 
   double Now() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
 
   // --- the service's host -----------------------------------------------------------
+  static std::string& Payload(Session& s) {
+    if (s.out.empty()) s.out.assign(kHeaderRoom, '\0');
+    return s.out;
+  }
   void Send(room::ConnId to, const room::ServerMessage& m) override {
     auto it = sessions.find(to);
-    if (it == sessions.end()) return;
+    if (it == sessions.end() || it->second->dead) return;
     Session& s = *it->second;
-    net::EncodeServer(m, s.out);
+    net::EncodeServer(m, Payload(s));
     s.outOrigins.push_back(origin);
     Queued(it->second);
   }
@@ -86,8 +114,8 @@ struct RoomServer::Impl : room::ServiceHost {
     net::EncodeServer(m, scratch);  // encoded once, copied to each receiver
     for (room::ConnId c : to) {
       auto it = sessions.find(c);
-      if (it == sessions.end()) continue;
-      it->second->out.append(scratch);
+      if (it == sessions.end() || it->second->dead) continue;
+      Payload(*it->second).append(scratch);
       it->second->outOrigins.push_back(origin);
       Queued(it->second);
     }
@@ -107,11 +135,12 @@ struct RoomServer::Impl : room::ServiceHost {
 
   // A client that stops reading must not make the server hold its traffic forever.
   void Queued(const std::shared_ptr<Session>& s) {
-    if (s->out.size() > kMaxBacklog) {
+    if (s->out.size() + s->pend.size() - s->pendAt > kMaxBacklog) {
+      // Posted: the service is in the middle of sending and hears of the loss afterwards.
       ++slowClosed;
-      asio::post(ioc, [this, s] { Kill(s); });
       s->closing = true;
       s->closingSince = Now();
+      asio::post(ioc, [this, s] { Kill(s); });
       return;
     }
     ScheduleFlush(s);
@@ -132,54 +161,199 @@ struct RoomServer::Impl : room::ServiceHost {
     auto s = std::make_shared<Session>(*this, std::move(sock), nextId++);
     s->opened = s->lastHeard = Now();
     sessions[s->id] = s;
-    // Frames a little over the limit are read and dropped; far over it the socket goes.
-    s->ws.read_message_max(opt.service.limits.maxFrameBytes * 4);
-    s->ws.auto_fragment(false);
-    s->ws.control_callback([w = std::weak_ptr<Session>(s)](websocket::frame_type, beast::string_view) {
-      if (auto p = w.lock()) p->lastHeard = p->srv.Now();
-    });
-    s->ws.async_accept([this, s](error_code e) {
+    s->hs->async_accept([this, s](error_code e) {
       if (e || s->dead) return Gone(s);
-      s->ws.binary(true);
+      // The handshake is done: the socket leaves Beast's stream and its buffers go with it.
+      // A client may not send frames before it has the server's answer, so nothing is lost.
+      s->sock = std::move(s->hs->next_layer());
+      s->hs.reset();
+      error_code nb;
+      s->sock.non_blocking(true, nb);
+      if (nb) return Gone(s);
       s->open = true;
       s->lastHeard = Now();
       service.OnConnect(s->id, Now());
-      Read(s);
+      WaitRead(s);
     });
   }
 
-  void Read(const std::shared_ptr<Session>& s) {
-    s->ws.async_read(s->rbuf, [this, s](error_code ec, size_t n) {
-      if (ec) {
-        // Far over the frame limit: counted, and the connection goes at once.
-        if (ec == websocket::error::message_too_big && !s->forgotten)
-          service.OnBadInput(s->id, room::BadInput::Oversized, Now());
-        return Gone(s);
+  // Waits for bytes with a read into the session's small buffer: a read that finds the socket
+  // empty just waits for the next arrival, with no extra system call to re-arm the wait.
+  void WaitRead(const std::shared_ptr<Session>& s) {
+    s->sock.async_read_some(asio::buffer(s->first), [this, s](error_code ec, size_t n) {
+      if (s->dead) return;
+      if (ec) return Gone(s);  // end of stream or a socket error
+      OnBytes(s, s->first.data(), n);
+      if (s->dead) return;
+      // A full small buffer may mean more is waiting: read it all now.
+      if (n == s->first.size() && !ReadRest(s)) return;
+      WaitRead(s);
+    });
+  }
+
+  // Reads the rest of what the socket holds; false when the session ended.
+  bool ReadRest(const std::shared_ptr<Session>& s) {
+    const int fd = s->sock.native_handle();
+    for (;;) {
+      const ssize_t n = ::recv(fd, readBuf.get(), kReadChunk, 0);
+      if (n == 0) {
+        Gone(s);  // the peer went away
+        return false;
       }
-      const double now = Now();
-      s->lastHeard = now;
-      origin = now;
-      ++framesIn;
-      auto data = s->rbuf.data();
-      if (!s->ws.got_binary()) {
-        service.OnBadInput(s->id, room::BadInput::Malformed, now);
-      } else if (n > opt.service.limits.maxFrameBytes) {
-        service.OnBadInput(s->id, room::BadInput::Oversized, now);
-      } else {
-        msgs.clear();
-        if (!net::DecodeClientFrame(static_cast<const char*>(data.data()), data.size(), msgs)) {
-          service.OnBadInput(s->id, room::BadInput::Malformed, now);
-        } else {
-          for (auto& m : msgs) {
-            if (s->forgotten) break;
-            service.OnMessage(s->id, std::move(m), now);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
+        Gone(s);
+        return false;
+      }
+      OnBytes(s, readBuf.get(), static_cast<size_t>(n));
+      if (s->dead) return false;
+      // A short read emptied the socket; the next arrival wakes the wait.
+      if (static_cast<size_t>(n) < kReadChunk) return true;
+    }
+  }
+
+  // Handles every whole frame in the bytes that arrived, keeping a partial one for later.
+  void OnBytes(const std::shared_ptr<Session>& s, char* data, size_t len) {
+    if (s->broken) return;  // only the end of the stream matters now
+    if (s->in.empty()) {
+      const size_t used = Frames(s, data, len);
+      if (!s->dead && used < len) s->in.assign(data + used, len - used);
+      return;
+    }
+    s->in.append(data, len);
+    const size_t used = Frames(s, s->in.data(), s->in.size());
+    if (s->dead) return;
+    s->in.erase(0, used);
+    if (s->in.empty() && s->in.capacity() > kKeepCapacity) std::string().swap(s->in);
+  }
+
+  // Handles the whole frames at the start of [data, data+len); returns the bytes used.
+  size_t Frames(const std::shared_ptr<Session>& s, char* data, size_t len) {
+    const size_t limit = opt.service.limits.maxFrameBytes;
+    size_t at = 0;
+    while (at < len && !s->dead && !s->broken) {
+      net::WsFrameHeader h;
+      const net::WsParse r = net::ParseWsHeader(data + at, len - at, h);
+      if (r == net::WsParse::Incomplete) break;
+      if (r == net::WsParse::Bad || !net::ValidClientHeader(h)) {
+        ProtocolError(s);
+        break;
+      }
+      // Far over the frame limit: counted, and the connection goes at once.
+      if (h.length > 4 * limit || s->message.size() + h.length > 4 * limit) {
+        if (!s->forgotten) service.OnBadInput(s->id, room::BadInput::Oversized, Now());
+        Kill(s);
+        break;
+      }
+      if (len - at - h.headerBytes < h.length) break;
+      char* payload = data + at + h.headerBytes;
+      const size_t plen = static_cast<size_t>(h.length);
+      net::ApplyWsMask(payload, plen, h.mask);
+      at += h.headerBytes + plen;
+      s->lastHeard = Now();
+      switch (static_cast<net::WsOp>(h.opcode)) {
+        case net::WsOp::Text:
+        case net::WsOp::Binary:
+          if (s->inMessage) {
+            ProtocolError(s);
+            break;
           }
+          if (h.fin) {
+            Deliver(s, payload, plen, h.opcode == static_cast<uint8_t>(net::WsOp::Binary));
+          } else {
+            s->inMessage = true;
+            s->messageBinary = h.opcode == static_cast<uint8_t>(net::WsOp::Binary);
+            s->message.assign(payload, plen);
+          }
+          break;
+        case net::WsOp::Continuation:
+          if (!s->inMessage) {
+            ProtocolError(s);
+            break;
+          }
+          s->message.append(payload, plen);
+          if (h.fin) {
+            s->inMessage = false;
+            Deliver(s, s->message.data(), s->message.size(), s->messageBinary);
+            s->message.clear();
+            if (s->message.capacity() > kKeepCapacity) std::string().swap(s->message);
+          }
+          break;
+        case net::WsOp::Ping:
+          net::AppendWsControl(net::WsOp::Pong, std::string_view(payload, plen), s->pend);
+          ScheduleFlush(s);
+          break;
+        case net::WsOp::Pong:
+          break;
+        case net::WsOp::Close:
+          s->closeReceived = true;
+          if (!s->closeSent) {
+            // Answer with the peer's own status code, as the closing handshake asks.
+            FrameOut(*s);
+            net::AppendWsControl(net::WsOp::Close, std::string_view(payload, std::min<size_t>(plen, 2)), s->pend);
+            s->closeSent = true;
+          }
+          if (!s->closing) {
+            s->closing = true;
+            s->closingSince = Now();
+          }
+          ScheduleFlush(s);
+          return at;  // nothing after a close frame counts
+      }
+    }
+    return at;
+  }
+
+  // One whole message from the client.
+  void Deliver(const std::shared_ptr<Session>& s, const char* data, size_t n, bool binary) {
+    if (s->forgotten || s->closing) return;
+    const double now = Now();
+    origin = now;
+    ++framesIn;
+    if (!binary) {
+      service.OnBadInput(s->id, room::BadInput::Malformed, now);
+    } else if (n > opt.service.limits.maxFrameBytes) {
+      service.OnBadInput(s->id, room::BadInput::Oversized, now);
+    } else {
+      msgs.clear();
+      if (!net::DecodeClientFrame(data, n, msgs)) {
+        service.OnBadInput(s->id, room::BadInput::Malformed, now);
+      } else {
+        for (auto& m : msgs) {
+          if (s->forgotten) break;
+          service.OnMessage(s->id, std::move(m), now);
         }
       }
-      s->rbuf.consume(s->rbuf.size());
-      if (s->rbuf.capacity() > kKeepCapacity) s->rbuf.shrink_to_fit();
-      if (!s->forgotten && !s->dead) Read(s);
-    });
+    }
+  }
+
+  // A frame no WebSocket client may send: the connection is closed with status 1002.
+  void ProtocolError(const std::shared_ptr<Session>& s) {
+    if (!s->forgotten) service.OnBadInput(s->id, room::BadInput::Malformed, Now());
+    if (s->dead) return;
+    s->broken = true;
+    s->in.clear();
+    s->message.clear();
+    s->inMessage = false;
+    if (!s->forgotten) {
+      s->forgotten = true;
+      service.OnDisconnect(s->id, Now());
+    }
+    StartClose(s, 1002, "protocol error");
+  }
+
+  void StartClose(const std::shared_ptr<Session>& s, uint16_t code, std::string_view reason) {
+    if (!s->closing) {
+      s->closing = true;
+      s->closingSince = Now();
+    }
+    if (!s->closeSent) {
+      FrameOut(*s);
+      net::AppendWsClose(code, reason, s->pend);
+      s->closeSent = true;
+    }
+    ScheduleFlush(s);
   }
 
   void ScheduleFlush(const std::shared_ptr<Session>& s) {
@@ -201,50 +375,89 @@ struct RoomServer::Impl : room::ServiceHost {
     });
   }
 
+  // Turns this turn's payload into one binary frame at the end of the pending bytes.
+  static void FrameOut(Session& s) {
+    if (s.out.size() <= kHeaderRoom) return;
+    char h[10];
+    const size_t hl = net::WriteWsHeader(net::WsOp::Binary, s.out.size() - kHeaderRoom, h);
+    std::memcpy(s.out.data() + kHeaderRoom - hl, h, hl);
+    if (s.pendAt == s.pend.size()) {
+      // Nothing waiting: the payload buffer itself is sent, with no copy.
+      s.pend.swap(s.out);
+      s.pendAt = kHeaderRoom - hl;
+    } else {
+      s.pend.append(s.out, kHeaderRoom - hl);
+    }
+    s.out.clear();
+    if (s.pendOrigins.empty()) s.pendOrigins.swap(s.outOrigins);
+    else s.pendOrigins.insert(s.pendOrigins.end(), s.outOrigins.begin(), s.outOrigins.end());
+    s.outOrigins.clear();
+  }
+
   void Flush(const std::shared_ptr<Session>& s) {
-    if (s->writeBusy || s->dead) return;
+    if (s->dead) return;
     if (!s->open) {
       if (s->closing) Kill(s);
       return;
     }
-    if (s->out.empty()) {
-      if (s->closing) BeginClose(s);
-      return;
+    FrameOut(*s);
+    if (s->closing && !s->closeSent) {
+      net::AppendWsClose(1000, s->closeReason, s->pend);
+      s->closeSent = true;
     }
-    s->writing.swap(s->out);
-    s->writingOrigins.swap(s->outOrigins);
-    s->writeBusy = true;
-    s->ws.async_write(asio::buffer(s->writing), [this, s](error_code ec, size_t) {
-      s->writeBusy = false;
-      ++framesOut;
-      const double now = Now();
-      for (double o : s->writingOrigins) period.Add(now - o);
-      s->writingOrigins.clear();
-      s->writing.clear();
-      if (s->writing.capacity() > kKeepCapacity) s->writing.shrink_to_fit();
-      if (ec) return Gone(s);
-      Flush(s);
-    });
+    Write(s);
   }
 
-  void BeginClose(const std::shared_ptr<Session>& s) {
-    if (s->dead || s->pinging) return;  // the ping's completion closes instead
-    websocket::close_reason why(websocket::close_code::normal, s->closeReason);
-    s->ws.async_close(why, [this, s](error_code) { Kill(s); });
+  // Hands the pending bytes to the socket; what it cannot take now waits for it to drain.
+  void Write(const std::shared_ptr<Session>& s) {
+    if (s->dead || s->writeWaiting) return;
+    const int fd = s->sock.native_handle();
+    while (s->pendAt < s->pend.size()) {
+      const ssize_t n = ::send(fd, s->pend.data() + s->pendAt, s->pend.size() - s->pendAt, MSG_NOSIGNAL);
+      if (n > 0) {
+        s->pendAt += static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        s->writeWaiting = true;
+        s->sock.async_wait(tcp::socket::wait_write, [this, s](error_code ec) {
+          s->writeWaiting = false;
+          if (s->dead) return;
+          if (ec) return Gone(s);
+          Write(s);
+        });
+        return;
+      }
+      return Gone(s);
+    }
+    if (!s->pend.empty()) {
+      ++framesOut;
+      const double now = Now();
+      for (double o : s->pendOrigins) period.Add(now - o);
+      s->pendOrigins.clear();
+      s->pend.clear();
+      s->pendAt = 0;
+      if (s->pend.capacity() > kKeepCapacity) std::string().swap(s->pend);
+    }
+    // Both sides have said goodbye: the socket can go. A stream that no longer parses cannot
+    // carry the peer's answer, so the server ends its side and waits for the peer's end.
+    if (s->closeSent && s->closeReceived) {
+      Kill(s);
+    } else if (s->closeSent && s->broken && !s->finSent) {
+      s->finSent = true;
+      ::shutdown(fd, SHUT_WR);
+    }
   }
 
   // Drops the socket at once; the service hears of it unless it closed the session itself.
-  void Kill(const std::shared_ptr<Session>& s) {
-    error_code ec;
-    s->ws.next_layer().close(ec);
-    Gone(s);
-  }
+  void Kill(const std::shared_ptr<Session>& s) { Gone(s); }
 
   void Gone(const std::shared_ptr<Session>& s) {
     if (s->dead) return;
     s->dead = true;
     error_code ec;
-    s->ws.next_layer().close(ec);
+    s->Socket().close(ec);
     if (s->open && !s->forgotten) {
       s->forgotten = true;
       service.OnDisconnect(s->id, Now());
@@ -269,7 +482,7 @@ struct RoomServer::Impl : room::ServiceHost {
     service.Tick(now);
     ++tickCount;
     const uint64_t slots = std::max<uint64_t>(1, static_cast<uint64_t>(opt.pingInterval / kTick));
-    std::vector<std::shared_ptr<Session>> kill, ping;
+    std::vector<std::shared_ptr<Session>> kill;
     for (auto& [id, s] : sessions) {
       if (!s->open) {
         if (now - s->opened > opt.handshakeTimeout) kill.push_back(s);
@@ -282,18 +495,14 @@ struct RoomServer::Impl : room::ServiceHost {
       // Each connection is looked at in its own slot, so pings are spread over the interval.
       if (id % slots != tickCount % slots) continue;
       const double silent = now - s->lastHeard;
-      if (silent > opt.idleTimeout) kill.push_back(s);
-      else if (silent > opt.pingInterval && !s->pinging) ping.push_back(s);
+      if (silent > opt.idleTimeout) {
+        kill.push_back(s);
+      } else if (silent > opt.pingInterval) {
+        net::AppendWsControl(net::WsOp::Ping, {}, s->pend);
+        ScheduleFlush(s);
+      }
     }
     for (auto& s : kill) Kill(s);
-    for (auto& s : ping) {
-      s->pinging = true;
-      s->ws.async_ping({}, [this, s](error_code ec) {
-        s->pinging = false;
-        if (ec) return Gone(s);
-        if (s->closing && !s->writeBusy && s->out.empty()) BeginClose(s);
-      });
-    }
   }
 
   void StartStats() {
@@ -467,6 +676,7 @@ struct RoomServer::Impl : room::ServiceHost {
   std::chrono::steady_clock::time_point start;
   double origin = 0;  // arrival time of the input being handled
   std::string scratch;
+  std::unique_ptr<char[]> readBuf;  // every socket is read into this one buffer
   std::vector<std::shared_ptr<Session>> dirty, flushing;  // sessions with output this turn
   bool flushAllPosted = false;
   std::vector<room::ClientMessage> msgs;

@@ -5,7 +5,9 @@
 //
 // What the server does with each connection:
 // - every frame is checked: over the size limit or undecodable, it is dropped and counted
-//   (frames over four times the limit close the connection at once);
+//   (frames over four times the limit close the connection at once); a frame no WebSocket
+//   client may send (unmasked, reserved bits, unknown opcode, broken fragmentation) closes
+//   the connection with status 1002;
 // - messages over the rate limit are dropped and counted; repeated abuse closes;
 // - what is sent to one connection during one turn of the loop leaves in one write;
 // - a connection that says nothing is pinged once per ping interval, at a moment spread

@@ -257,6 +257,74 @@ TEST_F(WsFixture, FailedJoinsByNameAreLimited) {
   EXPECT_NE(b.probe->lastReason.find("too many failed join attempts"), std::string::npos);
 }
 
+// A client frame written by hand: masked with a fixed key, any opcode and final bit.
+std::string ClientFrame(uint8_t opcode, bool fin, const std::string& payload, uint8_t firstByteExtra = 0) {
+  std::string f;
+  f.push_back(static_cast<char>((fin ? 0x80 : 0) | firstByteExtra | opcode));
+  const size_t n = payload.size();
+  if (n < 126) {
+    f.push_back(static_cast<char>(0x80 | n));
+  } else {
+    f.push_back(static_cast<char>(0x80 | 126));
+    f.push_back(static_cast<char>(n >> 8));
+    f.push_back(static_cast<char>(n & 0xFF));
+  }
+  const char key[4] = {0x3C, 0x5A, 0x00, 0x7F};
+  f.append(key, 4);
+  for (size_t i = 0; i < n; ++i) f.push_back(static_cast<char>(payload[i] ^ key[i % 4]));
+  return f;
+}
+
+TEST_F(WsFixture, FragmentedMessagesAndControlFramesBetweenThemAreServed) {
+  StartServer();
+  RawWsClient r;
+  ASSERT_TRUE(r.Connect("127.0.0.1", port));
+  std::string hello;
+  net::EncodeClient(room::Hello{room::kProtocolVersion, "v1.0", "frag"}, hello);
+  const size_t a = hello.size() / 3, b = 2 * hello.size() / 3;
+  // Three pieces with a ping between them, all in one write: the server must cut the
+  // stream into frames itself, answer the ping, and put the message back together.
+  ASSERT_TRUE(r.SendRaw(ClientFrame(2, false, hello.substr(0, a)) + ClientFrame(9, true, "hi") +
+                        ClientFrame(0, false, hello.substr(a, b - a)) + ClientFrame(0, true, hello.substr(b))));
+  EXPECT_TRUE(ReadUntil<room::Welcome>(r).has_value());
+  EXPECT_EQ(r.pongs(), 1);
+  // A frame written one byte at a time is just as good.
+  std::string ask;
+  net::EncodeClient(room::TimeRequest{7}, ask);
+  for (char ch : ClientFrame(2, true, ask)) ASSERT_TRUE(r.SendRaw(std::string(1, ch)));
+  auto reply = ReadUntil<room::TimeReply>(r);
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ(reply->clientTime, 7);
+}
+
+TEST_F(WsFixture, FramesNoClientMaySendCloseTheConnection) {
+  StartServer();
+  Device& host = Host();
+  std::string ask;
+  net::EncodeClient(room::TimeRequest{1}, ask);
+  std::string unmasked = ClientFrame(2, true, ask);
+  unmasked[1] = static_cast<char>(unmasked[1] & 0x7F);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  for (const Case& c : {Case{"unmasked", unmasked}, Case{"reserved bit", ClientFrame(2, true, ask, 0x40)},
+                        Case{"unknown opcode", ClientFrame(3, true, ask)},
+                        Case{"continuation with nothing to continue", ClientFrame(0, true, ask)},
+                        Case{"a new message inside a fragmented one",
+                             ClientFrame(2, false, ask) + ClientFrame(2, true, ask)},
+                        Case{"ping over 125 bytes", ClientFrame(9, true, std::string(126, 'p'))}}) {
+    auto r = Raw();
+    ASSERT_TRUE(r->SendRaw(c.bytes)) << c.what;
+    EXPECT_TRUE(r->WaitClosed(3)) << c.what;
+  }
+  // The room lives on.
+  Device& b = Add();
+  Connect(b, "B");
+  b.net->JoinRoom("r");
+  ASSERT_TRUE(st.StepUntil([&] { return b.net->InRoom() && host.net->PlayerList().size() == 2; }, 4000));
+}
+
 TEST_F(WsFixture, NotWebSocketOrSilentBeforeTheHandshakeIsClosed) {
   StartServer();
   RawWsClient garbage;

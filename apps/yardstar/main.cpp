@@ -2,7 +2,7 @@
 // key-value store, the device services, the game's scenes, then the host (a window, or
 // offscreen with --offscreen), and --demo, where the built-in tapper plays PlayerOne.
 // Depends on: CLI11, platform/app (paths, App), platform/prefs, platform/host,
-// platform/physics2d, shell (settings file, mouse gestures), scenes; match_driver.h.
+// platform/physics2d, shell (settings file, mouse gestures), scenes (art, clips); match_driver.h.
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -22,6 +22,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/ui/rect.h"
 #include "scenes/art/game_art.h"
+#include "scenes/audio/clips.h"
 #include "scenes/audio/shell_scene.h"
 #include "scenes/scenes.h"
 #include "shell/ConfigFile.h"
@@ -186,6 +187,11 @@ int main(int argc, char** argv) {
   ys::AppOf(world).SetLaunchEnabled(opt.offscreenPath.empty());
   opt.sound = !noSound && opt.offscreenPath.empty();
 
+  // The generated pictures and sounds are made before the host starts: they take most of a
+  // second in a Debug build, and made by the first frame's scene build they left a freshly
+  // opened window frozen for that long, deaf to Escape and to its close button.
+  (void)ys::LoadGameArt(world);
+  (void)ys::audio::LoadGameClips(world);
   ys::RegisterGameScenes(world);
   world.LoadScene(ys::kBoardSceneIndex);
   if (chooseMatch) {

@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
   int port = 0;
   pid_t serverPid = 0;
   int idle = 2000;
+  int sendThreads = 0;
   CLI::App app{"roomd_load: load generator for yardstar-roomd (loopback only)"};
   app.add_option("--server-bin", serverBin, "yardstar-roomd to start (default: next to this build)");
   app.add_option("--port", port, "port for the started server, or of a running one with --server-pid");
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
   app.add_option("--warmup", opt.warmupSeconds, "seconds before measuring")->check(CLI::Range(0.0, 60.0))->capture_default_str();
   app.add_option("--threads", opt.threads, "client threads")->check(CLI::Range(1, 64))->capture_default_str();
   app.add_option("--idle", idle, "idle connections for the memory figure (0: skip)")->check(CLI::Range(0, 15000))->capture_default_str();
+  app.add_option("--send-threads", sendThreads, "the started server's --send-threads")->check(CLI::Range(0, 16))->capture_default_str();
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -102,7 +104,8 @@ int main(int argc, char** argv) {
     }
     if (port == 0) port = 20000 + static_cast<int>(getpid() % 20000);
     std::vector<std::string> args = {serverBin, "--listen", fmt::format("127.0.0.1:{}", port), "--max-rooms",
-                                     std::to_string(opt.rooms + 100), "--rate", "1000", "--burst", "2000"};
+                                     std::to_string(opt.rooms + 100), "--rate", "1000", "--burst", "2000",
+                                     "--send-threads", std::to_string(sendThreads)};
     std::vector<char*> cargv;
     for (auto& a : args) cargv.push_back(a.data());
     cargv.push_back(nullptr);

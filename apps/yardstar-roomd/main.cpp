@@ -65,6 +65,10 @@ int main(int argc, char** argv) {
   app.add_option("--idle-timeout", opt.idleTimeout, "seconds of silence before a connection is closed")
       ->check(CLI::Range(1.0, 86400.0))
       ->capture_default_str();
+  app.add_option("--send-threads", opt.sendThreads,
+                 "threads writing to sockets beside the event loop (0: the loop writes)")
+      ->check(CLI::Range(0, 16))
+      ->capture_default_str();
   app.add_option("--stats", statsEvery, "print the figures every N seconds")->check(CLI::Range(0.1, 86400.0));
   app.add_option("--metrics", metrics, "host:port serving the figures over HTTP (Prometheus text format)");
 

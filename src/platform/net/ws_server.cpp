@@ -22,6 +22,7 @@
 #include <boost/beast/websocket.hpp>
 #include <fmt/format.h>
 
+#include "platform/net/send_pool.h"
 #include "platform/net/wire.h"
 #include "platform/net/ws_frame.h"
 
@@ -85,6 +86,8 @@ struct Session : std::enable_shared_from_this<Session> {
   bool open = false, flushPosted = false, closing = false, writeWaiting = false;
   bool forgotten = false, dead = false, closeSent = false, closeReceived = false;
   bool broken = false, finSent = false;  // broken: the stream cannot be read as frames any more
+  bool sending = false;       // a send thread holds the pending bytes
+  size_t flightBytes = 0;
   std::string closeReason;
 };
 
@@ -92,7 +95,14 @@ struct RoomServer::Impl : room::ServiceHost {
   explicit Impl(ServerOptions o)
       : opt(std::move(o)), service(opt.service, *this), acceptor(ioc), metricsAcceptor(ioc), tick(ioc),
         statsTimer(ioc), stopTimer(ioc), start(std::chrono::steady_clock::now()),
-        readBuf(std::make_unique<char[]>(kReadChunk)) {}
+        readBuf(std::make_unique<char[]>(kReadChunk)) {
+    if (opt.sendThreads > 0) {
+      laneBatches.resize(static_cast<size_t>(opt.sendThreads));
+      pool = std::make_unique<net::SendPool>(opt.sendThreads, [this](std::vector<net::SendJob>&& done) {
+        asio::post(ioc, [this, batch = std::move(done)]() mutable { OnSent(batch); });
+      });
+    }
+  }
 
   double Now() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
 
@@ -135,7 +145,7 @@ struct RoomServer::Impl : room::ServiceHost {
 
   // A client that stops reading must not make the server hold its traffic forever.
   void Queued(const std::shared_ptr<Session>& s) {
-    if (s->out.size() + s->pend.size() - s->pendAt > kMaxBacklog) {
+    if (s->out.size() + s->pend.size() - s->pendAt + s->flightBytes > kMaxBacklog) {
       // Posted: the service is in the middle of sending and hears of the loss afterwards.
       ++slowClosed;
       s->closing = true;
@@ -372,6 +382,8 @@ struct RoomServer::Impl : room::ServiceHost {
         Flush(d);
       }
       flushing.clear();
+      if (pool)
+        for (size_t lane = 0; lane < laneBatches.size(); ++lane) pool->Submit(lane, std::move(laneBatches[lane]));
     });
   }
 
@@ -395,7 +407,7 @@ struct RoomServer::Impl : room::ServiceHost {
   }
 
   void Flush(const std::shared_ptr<Session>& s) {
-    if (s->dead) return;
+    if (s->dead || s->sending) return;  // a write in flight flushes again when it is back
     if (!s->open) {
       if (s->closing) Kill(s);
       return;
@@ -405,7 +417,60 @@ struct RoomServer::Impl : room::ServiceHost {
       net::AppendWsClose(1000, s->closeReason, s->pend);
       s->closeSent = true;
     }
+    if (pool && !s->writeWaiting && s->pendAt < s->pend.size()) return Hand(s);
     Write(s);
+  }
+
+  // Gives the pending bytes to a send thread; the session's lane is fixed by its id so that
+  // its frames leave in order.
+  void Hand(const std::shared_ptr<Session>& s) {
+    net::SendJob j;
+    j.fd = s->sock.native_handle();
+    j.at = s->pendAt;
+    j.bytes.swap(s->pend);
+    j.origins.swap(s->pendOrigins);
+    j.owner = s;
+    s->pendAt = 0;
+    s->sending = true;
+    s->flightBytes = j.bytes.size() - j.at;
+    laneBatches[s->id % laneBatches.size()].push_back(std::move(j));
+  }
+
+  // Back on the loop thread: what each send thread managed to write.
+  void OnSent(std::vector<net::SendJob>& jobs) {
+    for (net::SendJob& j : jobs) {
+      auto s = std::static_pointer_cast<Session>(j.owner);
+      s->sending = false;
+      s->flightBytes = 0;
+      if (s->dead) {
+        error_code ec;
+        s->Socket().close(ec);  // held open while the send thread used it
+        continue;
+      }
+      if (j.error != 0 && j.error != EAGAIN) {
+        Gone(s);
+        continue;
+      }
+      if (j.at < j.bytes.size()) {
+        // The socket is full: the rest waits here for it to drain, ahead of any control
+        // frame queued while it was away.
+        j.bytes.append(s->pend, s->pendAt);
+        s->pend.swap(j.bytes);
+        s->pendAt = j.at;
+        j.origins.insert(j.origins.end(), s->pendOrigins.begin(), s->pendOrigins.end());
+        s->pendOrigins.swap(j.origins);
+        Write(s);
+      } else {
+        Delivered(j.origins);
+        if (s->pend.empty() && j.bytes.capacity() <= kKeepCapacity) {
+          j.bytes.clear();
+          s->pend.swap(j.bytes);  // keep the buffer for the next turn
+        }
+        AfterWrite(s);
+      }
+      if (!s->dead && (s->out.size() > kHeaderRoom || s->pendAt < s->pend.size() || (s->closing && !s->closeSent)))
+        ScheduleFlush(s);
+    }
   }
 
   // Hands the pending bytes to the socket; what it cannot take now waits for it to drain.
@@ -432,21 +497,30 @@ struct RoomServer::Impl : room::ServiceHost {
       return Gone(s);
     }
     if (!s->pend.empty()) {
-      ++framesOut;
-      const double now = Now();
-      for (double o : s->pendOrigins) period.Add(now - o);
-      s->pendOrigins.clear();
+      Delivered(s->pendOrigins);
       s->pend.clear();
       s->pendAt = 0;
       if (s->pend.capacity() > kKeepCapacity) std::string().swap(s->pend);
     }
-    // Both sides have said goodbye: the socket can go. A stream that no longer parses cannot
-    // carry the peer's answer, so the server ends its side and waits for the peer's end.
+    AfterWrite(s);
+  }
+
+  // One frame batch written whole: its messages' relay times are counted.
+  void Delivered(std::vector<double>& origins) {
+    ++framesOut;
+    const double now = Now();
+    for (double o : origins) period.Add(now - o);
+    origins.clear();
+  }
+
+  // Both sides have said goodbye: the socket can go. A stream that no longer parses cannot
+  // carry the peer's answer, so the server ends its side and waits for the peer's end.
+  void AfterWrite(const std::shared_ptr<Session>& s) {
     if (s->closeSent && s->closeReceived) {
       Kill(s);
     } else if (s->closeSent && s->broken && !s->finSent) {
       s->finSent = true;
-      ::shutdown(fd, SHUT_WR);
+      ::shutdown(s->sock.native_handle(), SHUT_WR);
     }
   }
 
@@ -457,7 +531,8 @@ struct RoomServer::Impl : room::ServiceHost {
     if (s->dead) return;
     s->dead = true;
     error_code ec;
-    s->Socket().close(ec);
+    // A send thread may be writing to the socket: it is closed when that write is back.
+    if (!s->sending) s->Socket().close(ec);
     if (s->open && !s->forgotten) {
       s->forgotten = true;
       service.OnDisconnect(s->id, Now());
@@ -677,6 +752,7 @@ struct RoomServer::Impl : room::ServiceHost {
   double origin = 0;  // arrival time of the input being handled
   std::string scratch;
   std::unique_ptr<char[]> readBuf;  // every socket is read into this one buffer
+  std::vector<std::vector<net::SendJob>> laneBatches;  // this turn's writes, one list per send thread
   std::vector<std::shared_ptr<Session>> dirty, flushing;  // sessions with output this turn
   bool flushAllPosted = false;
   std::vector<room::ClientMessage> msgs;
@@ -689,6 +765,7 @@ struct RoomServer::Impl : room::ServiceHost {
   mutable std::mutex statsMutex;
   ServerStats last;
   bool stopping = false, finished = false, statsStarted = false;
+  std::unique_ptr<net::SendPool> pool;  // last: its threads stop before anything else goes
 };
 
 RoomServer::RoomServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}

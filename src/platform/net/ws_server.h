@@ -27,6 +27,10 @@ struct ServerOptions {
   double pingInterval = 15;     // seconds of silence before a ping
   double idleTimeout = 45;      // seconds of silence before the connection is closed
   double handshakeTimeout = 10; // seconds to complete the WebSocket handshake
+  // Threads that write to the sockets while the loop thread does everything else; 0: the
+  // loop thread writes too. Writing is most of the server's work under load (see
+  // docs/operator.md), so this is what lets it use more than one core.
+  int sendThreads = 0;
 };
 
 // One period's figures (see RoomServer::SetStatsCallback).

@@ -86,7 +86,10 @@ void RunRoomScenario(const std::function<void(NetClient&)>& configure, Stepper& 
                                             {"f", Value{1.5f}},
                                             {"d", Value{2.25}},
                                             {"v", Value{glm::vec3(1, 2, 3)}}});
-  ASSERT_TRUE(st.StepUntil([&] { return c.net->FindPlayer(2)->CustomProperties().size() == 7; }));
+  // Each peer hears it in its own time (over WebSocket, each connection is written on its own).
+  ASSERT_TRUE(st.StepUntil([&] {
+    return c.net->FindPlayer(2)->CustomProperties().size() == 7 && a.probe->Has("props 2") && b.probe->Has("props 2");
+  }));
   const Properties& bp = c.net->FindPlayer(2)->CustomProperties();
   EXPECT_EQ(std::get<int32_t>(bp.at("spawn")), 1);
   EXPECT_EQ(std::get<std::string>(bp.at("color")), "Bob");

@@ -100,6 +100,22 @@ TEST_F(WsFixture, EveryOperationAndCallbackThroughTheServer) {
                   {devs[0].get(), devs[1].get(), devs[2].get(), devs[3].get()});
 }
 
+TEST_F(WsFixture, WithSendThreadsEveryOperationStillWorksAndShutdownTellsEveryone) {
+  ServerOptions o = Defaults();
+  o.sendThreads = 2;
+  StartServer(o);
+  for (int i = 0; i < 4; ++i) Add();
+  const std::string url = Url();
+  RunRoomScenario([url](NetClient& n) { n.settings.serverUrl = url; }, st,
+                  {devs[0].get(), devs[1].get(), devs[2].get(), devs[3].get()});
+  auto r = Raw();
+  server->Stop("maintenance");
+  auto bye = ReadUntil<room::Refused>(*r);
+  ASSERT_TRUE(bye.has_value());
+  EXPECT_EQ(bye->reason, "maintenance");
+  EXPECT_TRUE(r->WaitClosed(3));
+}
+
 TEST_F(WsFixture, AnotherGameVersionIsRefusedWithAReason) {
   StartServer();
   Device& d = Add();

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   int port = 0;
   pid_t serverPid = 0;
   int idle = 2000;
-  int sendThreads = 0;
+  int sendThreads = 2;  // the server's own default
   CLI::App app{"roomd_load: load generator for yardstar-roomd (loopback only)"};
   app.add_option("--server-bin", serverBin, "yardstar-roomd to start (default: next to this build)");
   app.add_option("--port", port, "port for the started server, or of a running one with --server-pid");

@@ -28,6 +28,8 @@ void PrintStats(const ys::ServerStats& s) {
 
 int main(int argc, char** argv) {
   ys::ServerOptions opt;
+  // Writing to sockets is most of the work under load: two threads do it by default.
+  opt.sendThreads = 2;
   auto& lim = opt.service.limits;
   std::string listen = "127.0.0.1:7350";
   std::string metrics;

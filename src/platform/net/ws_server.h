@@ -1,4 +1,5 @@
-// ws_server.h - the room service over WebSocket: one event-loop thread, binary frames of
+// ws_server.h - the room service over WebSocket: one event-loop thread that decides
+// everything (optionally with threads that only write to sockets), binary frames of
 // msgpack messages, limits enforced, keep-alive pings spread over time, Prometheus-style
 // metrics over HTTP, and a clean shutdown that tells every client.
 // Depends on: roomservice/room_service.h (Boost stays inside ws_server.cpp).

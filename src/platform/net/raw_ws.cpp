@@ -89,24 +89,26 @@ bool RawWsClient::SendRaw(const std::string& bytes) {
   return !ec;
 }
 
-std::optional<std::string> RawWsClient::Read(double timeout) {
-  if (impl_->closed) return std::nullopt;
+// One frame read with a deadline: true when it ended (res says how), false on timeout,
+// after which the socket is no good for reading.
+static bool ReadOne(RawWsClient::Impl& im, double timeout, error_code& res) {
   bool done = false;
-  error_code res;
-  impl_->buf.clear();
-  impl_->ws.async_read(impl_->buf, [&](error_code ec, size_t) {
+  im.buf.clear();
+  im.ws.async_read(im.buf, [&](error_code ec, size_t) {
     res = ec;
     done = true;
   });
-  if (!impl_->RunUntil([&] { return done; }, timeout)) {
-    // Abandon the read: the socket is unusable for further reads after this.
-    error_code ec;
-    impl_->ws.next_layer().cancel(ec);
-    impl_->RunUntil([&] { return done; }, 1);
-    impl_->closed = true;
-    return std::nullopt;
-  }
-  if (res) {
+  if (im.RunUntil([&] { return done; }, timeout)) return true;
+  error_code ec;
+  im.ws.next_layer().cancel(ec);
+  im.RunUntil([&] { return done; }, 1);
+  return false;
+}
+
+std::optional<std::string> RawWsClient::Read(double timeout) {
+  if (impl_->closed) return std::nullopt;
+  error_code res;
+  if (!ReadOne(*impl_, timeout, res) || res) {
     impl_->closed = true;
     return std::nullopt;
   }
@@ -139,19 +141,8 @@ bool RawWsClient::WaitClosed(double timeout) {
   while (!impl_->closed) {
     double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
     if (left <= 0) return false;
-    bool done = false;
     error_code res;
-    impl_->buf.clear();
-    impl_->ws.async_read(impl_->buf, [&](error_code ec, size_t) {
-      res = ec;
-      done = true;
-    });
-    if (!impl_->RunUntil([&] { return done; }, left)) {
-      error_code ec;
-      impl_->ws.next_layer().cancel(ec);
-      impl_->RunUntil([&] { return done; }, 1);
-      return false;
-    }
+    if (!ReadOne(*impl_, left, res)) return false;
     if (res) impl_->closed = true;
   }
   return true;

@@ -26,6 +26,7 @@ struct RawWsClient::Impl {
   bool closed = false;
   bool handshaken = false;
   int pongs = 0;
+  int receiveBuffer = 0;
 
   // Runs the io_context until `done` or the timeout; false on timeout.
   template <class F> bool RunUntil(F&& done, double timeout) {
@@ -46,8 +47,17 @@ RawWsClient::~RawWsClient() {
   impl_->ws.next_layer().close(ec);
 }
 
+void RawWsClient::SetReceiveBuffer(int bytes) { impl_->receiveBuffer = bytes; }
+
 bool RawWsClient::ConnectTcp(const std::string& host, int port) {
   error_code ec;
+  if (impl_->receiveBuffer > 0) {
+    // Set before connecting, so the window offered to the server starts small.
+    auto& sock = impl_->ws.next_layer();
+    sock.open(tcp::v4(), ec);
+    if (!ec) sock.set_option(asio::socket_base::receive_buffer_size(impl_->receiveBuffer), ec);
+    if (ec) return false;
+  }
   impl_->ws.next_layer().connect(tcp::endpoint(asio::ip::make_address(host), static_cast<unsigned short>(port)), ec);
   return !ec;
 }

@@ -14,6 +14,8 @@ class RawWsClient {
   ~RawWsClient();
   // Connects and completes the WebSocket handshake; false on failure.
   bool Connect(const std::string& host, int port, double timeoutSeconds = 5);
+  // A small receive buffer (SO_RCVBUF) for the next connection: for tests of slow readers.
+  void SetReceiveBuffer(int bytes);
   // Connects the TCP socket only (no handshake).
   bool ConnectTcp(const std::string& host, int port);
   bool SendBinary(const std::string& bytes);

@@ -55,7 +55,6 @@ namespace {
 constexpr double kTick = 0.25;          // keep-alive and housekeeping step, seconds
 constexpr double kCloseGrace = 5;       // seconds a closing handshake may take
 constexpr size_t kKeepCapacity = 16 * 1024;  // buffers above this are given back when idle
-constexpr size_t kMaxBacklog = 8 * 1024 * 1024;  // bytes queued for one client before it is cut off
 constexpr size_t kHeaderRoom = 10;      // room kept before a turn's payload for its frame header
 constexpr size_t kReadChunk = 64 * 1024;  // one read off a socket after the first
 }  // namespace
@@ -145,7 +144,7 @@ struct RoomServer::Impl : room::ServiceHost {
 
   // A client that stops reading must not make the server hold its traffic forever.
   void Queued(const std::shared_ptr<Session>& s) {
-    if (s->out.size() + s->pend.size() - s->pendAt + s->flightBytes > kMaxBacklog) {
+    if (s->out.size() + s->pend.size() - s->pendAt + s->flightBytes > opt.maxBacklogBytes) {
       // Posted: the service is in the middle of sending and hears of the loss afterwards.
       ++slowClosed;
       s->closing = true;
@@ -168,6 +167,7 @@ struct RoomServer::Impl : room::ServiceHost {
   void Open(tcp::socket sock) {
     error_code ec;
     sock.set_option(tcp::no_delay(true), ec);
+    if (opt.socketSendBuffer > 0) sock.set_option(asio::socket_base::send_buffer_size(opt.socketSendBuffer), ec);
     auto s = std::make_shared<Session>(*this, std::move(sock), nextId++);
     s->opened = s->lastHeard = Now();
     sessions[s->id] = s;

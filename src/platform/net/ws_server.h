@@ -32,6 +32,8 @@ struct ServerOptions {
   // loop thread writes too. Writing is most of the server's work under load (see
   // docs/operator.md), so this is what lets it use more than one core.
   int sendThreads = 0;
+  size_t maxBacklogBytes = 8 * 1024 * 1024;  // unsent bytes held for one client before it is cut off
+  int socketSendBuffer = 0;  // SO_SNDBUF of each client socket; 0: the system's own sizing
 };
 
 // One period's figures (see RoomServer::SetStatsCallback).

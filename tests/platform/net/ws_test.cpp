@@ -341,6 +341,74 @@ TEST_F(WsFixture, FramesNoClientMaySendCloseTheConnection) {
   ASSERT_TRUE(st.StepUntil([&] { return b.net->InRoom() && host.net->PlayerList().size() == 2; }, 4000));
 }
 
+// A client that reads slowly gets everything in order once it reads; one that never reads
+// is cut off when its backlog passes the limit, and the room goes on. Socket buffers are
+// kept small so that the server's writes find the sockets full.
+TEST_F(WsFixture, SlowReadersGetEverythingInOrderAndNonReadersAreCutOff) {
+  for (int sendThreads : {0, 2}) {
+    SCOPED_TRACE(testing::Message() << "send threads " << sendThreads);
+    ServerOptions o = Defaults();
+    o.sendThreads = sendThreads;
+    o.socketSendBuffer = 8192;
+    o.maxBacklogBytes = 256 * 1024;
+    StartServer(o);
+    auto sender = Raw();
+    std::string f;
+    net::EncodeClient(room::CreateRoom{"slow", 4, true, true, {}, {}}, f);
+    sender->SendBinary(f);
+    ASSERT_TRUE(ReadUntil<room::Joined>(*sender).has_value());
+    auto reader = std::make_unique<RawWsClient>();
+    reader->SetReceiveBuffer(4096);
+    ASSERT_TRUE(reader->Connect("127.0.0.1", port));
+    f.clear();
+    net::EncodeClient(room::Hello{room::kProtocolVersion, "v1.0", "slow"}, f);
+    net::EncodeClient(room::JoinRoom{"slow"}, f);
+    reader->SendBinary(f);
+    ASSERT_TRUE(ReadUntil<room::Joined>(*reader).has_value());
+    auto flood = [&](int from, int count) {
+      for (int i = from; i < from + count; ++i) {
+        std::string call;
+        net::EncodeClient(room::RpcCall{room::RpcTarget::All, 1, "Hit", {int32_t{i}, std::string(3000, 'p')}}, call);
+        ASSERT_TRUE(sender->SendBinary(call));
+      }
+    };
+    // Read until `until` calls have come or nothing more comes; returns the numbers seen.
+    auto drain = [&](int until) {
+      std::vector<int32_t> seen;
+      while (static_cast<int>(seen.size()) < until) {
+        auto frame = reader->Read(2);
+        if (!frame) break;
+        std::vector<room::ServerMessage> msgs;
+        if (!net::DecodeServerFrame(frame->data(), frame->size(), msgs)) continue;
+        for (auto& m : msgs)
+          if (auto* e = std::get_if<room::RpcEvent>(&m)) seen.push_back(std::get<int32_t>(e->args.at(0)));
+      }
+      return seen;
+    };
+
+    flood(0, 60);  // 180 KiB: far more than the socket buffers, under the backlog limit
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<int32_t> seen = drain(60);
+    ASSERT_EQ(seen.size(), 60u);
+    for (int i = 0; i < 60; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], i);
+
+    flood(60, 200);  // 600 KiB unread: over the limit
+    seen = drain(200);
+    EXPECT_LT(seen.size(), 200u);
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], static_cast<int32_t>(60 + i));  // no gap before the cut
+    f.clear();
+    net::EncodeClient(room::TimeRequest{5}, f);
+    sender->SendBinary(f);
+    EXPECT_TRUE(ReadUntil<room::TimeReply>(*sender).has_value());
+
+    sender.reset();
+    reader.reset();
+    server->Stop();
+    loop.join();
+    server.reset();
+  }
+}
+
 TEST_F(WsFixture, NotWebSocketOrSilentBeforeTheHandshakeIsClosed) {
   StartServer();
   RawWsClient garbage;

@@ -5,6 +5,7 @@
 // RSS. It stops by itself after a bounded time.
 // Depends on: platform/net/load_gen.h, CLI11, POSIX (spawning and /proc).
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -29,9 +31,9 @@ extern char** environ;
 
 namespace {
 
-// utime + stime of a process, in seconds.
-double CpuSeconds(pid_t pid) {
-  std::ifstream f(fmt::format("/proc/{}/stat", pid));
+// utime + stime of /proc/<path>/stat (a process or one of its threads), in seconds.
+double CpuSecondsOf(const std::string& statPath) {
+  std::ifstream f(statPath);
   std::string line;
   std::getline(f, line);
   auto close = line.rfind(')');
@@ -43,6 +45,23 @@ double CpuSeconds(pid_t pid) {
   if (fields.size() < 13) return 0;
   const double hz = static_cast<double>(sysconf(_SC_CLK_TCK));
   return (std::stod(fields[11]) + std::stod(fields[12])) / hz;  // fields 14 and 15 of stat
+}
+
+double CpuSeconds(pid_t pid) { return CpuSecondsOf(fmt::format("/proc/{}/stat", pid)); }
+
+// CPU seconds of each thread of a process, in thread-id order (the first is the loop).
+std::vector<std::pair<long, double>> ThreadCpu(pid_t pid) {
+  std::vector<std::pair<long, double>> out;
+  const std::string dir = fmt::format("/proc/{}/task", pid);
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      out.emplace_back(std::stol(e->d_name), CpuSecondsOf(dir + "/" + e->d_name + "/stat"));
+    }
+    closedir(d);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 // A "VmRSS:" style line of /proc/pid/status, in KiB.
@@ -137,13 +156,16 @@ int main(int argc, char** argv) {
   }
 
   double cpu0 = 0, cpu1 = 0;
+  std::vector<std::pair<long, double>> threads0, threads1;
   auto w0 = std::chrono::steady_clock::now(), w1 = w0;
   opt.onMeasureStart = [&] {
     cpu0 = CpuSeconds(serverPid);
+    threads0 = ThreadCpu(serverPid);
     w0 = std::chrono::steady_clock::now();
   };
   opt.onMeasureEnd = [&] {
     cpu1 = CpuSeconds(serverPid);
+    threads1 = ThreadCpu(serverPid);
     w1 = std::chrono::steady_clock::now();
   };
   std::printf("load: %d rooms x %d clients, a call to all every %.0f ms each, %.0f s measured after %.0f s\n",
@@ -164,6 +186,13 @@ int main(int argc, char** argv) {
                 Ms(r.latency.Quantile(0.5)).c_str(), Ms(r.latency.Quantile(0.99)).c_str(),
                 Ms(r.latency.Quantile(0.999)).c_str(), static_cast<unsigned long long>(r.latency.count()));
     std::printf("server CPU:  %.0f%% of one core\n", wall > 0 ? 100 * (cpu1 - cpu0) / wall : 0.0);
+    if (wall > 0 && threads0.size() == threads1.size() && threads1.size() > 1) {
+      std::string line;
+      for (size_t i = 0; i < threads1.size(); ++i)
+        line += fmt::format("{}{} {:.0f}%", i ? ", " : "", i == 0 ? "loop" : "send",
+                            100 * (threads1[i].second - threads0[i].second) / wall);
+      std::printf("  by thread: %s\n", line.c_str());
+    }
     std::printf("server RSS:  %ld KiB now, %ld KiB peak\n", rss, hwm);
     std::printf("errors:      %llu\n", static_cast<unsigned long long>(r.errors));
   }

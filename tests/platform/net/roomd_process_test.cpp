@@ -83,6 +83,7 @@ TEST(Roomd, BadOptionsGetOneLineAndStatusTwo) {
       {{"--max-rooms", "-3"}, 2, "--max-rooms"},
       {{"--frobnicate"}, 2, "--frobnicate"},
       {{"--rate", "lots"}, 2, "--rate"},
+      {{"--send-threads", "17"}, 2, "--send-threads"},
       {{"--ping-interval", "10", "--idle-timeout", "5"}, 2, "--idle-timeout"},
       {{"--listen", "nowhere"}, 1, "bad address"},
       {{"--listen", "127.0.0.1:0", "--metrics", "300.1.1.1:5"}, 1, "metrics"},

@@ -2,7 +2,7 @@
 // everything (optionally with threads that only write to sockets), binary frames of
 // msgpack messages, limits enforced, keep-alive pings spread over time, Prometheus-style
 // metrics over HTTP, and a clean shutdown that tells every client.
-// Depends on: roomservice/room_service.h (Boost stays inside ws_server.cpp).
+// Depends on: roomservice/room_service.h (Boost stays in the private ws_server_impl.h).
 //
 // What the server does with each connection:
 // - every frame is checked: over the size limit or undecodable, it is dropped and counted

@@ -116,12 +116,13 @@ void RoomServer::Impl::Open(tcp::socket sock) {
   });
 }
 
-void RoomServer::Impl::StartTick() {
-  tick.expires_after(std::chrono::milliseconds(static_cast<int>(kTick * 1000)));
-  tick.async_wait([this](error_code ec) {
+// Runs `step` every `seconds` on `timer` until the server finishes.
+void RoomServer::Impl::Repeat(asio::steady_timer& timer, double seconds, void (Impl::*step)()) {
+  timer.expires_after(std::chrono::microseconds(static_cast<int64_t>(seconds * 1e6)));
+  timer.async_wait([this, &timer, seconds, step](error_code ec) {
     if (ec || finished) return;
-    OnTick();
-    StartTick();
+    (this->*step)();
+    Repeat(timer, seconds, step);
   });
 }
 
@@ -152,15 +153,6 @@ void RoomServer::Impl::OnTick() {
     }
   }
   for (auto& s : kill) Kill(s);
-}
-
-void RoomServer::Impl::StartStats() {
-  statsTimer.expires_after(std::chrono::milliseconds(static_cast<int>(statsEvery * 1000)));
-  statsTimer.async_wait([this](error_code ec) {
-    if (ec || finished) return;
-    TakeStats();
-    StartStats();
-  });
 }
 
 void RoomServer::Impl::TakeStats() {
@@ -293,9 +285,9 @@ void RoomServer::StopOnSignals() {
 }
 
 void RoomServer::Run() {
-  impl_->StartTick();
+  impl_->Repeat(impl_->tick, kTick, &Impl::OnTick);
   impl_->periodStart = impl_->Now();
-  impl_->StartStats();
+  impl_->Repeat(impl_->statsTimer, impl_->statsEvery, &Impl::TakeStats);
   impl_->ioc.run();
 }
 

@@ -85,9 +85,8 @@ struct RoomServer::Impl : room::ServiceHost {
   void Queued(const std::shared_ptr<Session>& s);
   void Accept();
   void Open(tcp::socket sock);
-  void StartTick();
+  void Repeat(asio::steady_timer& timer, double seconds, void (Impl::*step)());
   void OnTick();
-  void StartStats();
   void TakeStats();
   void DoStop(const std::string& reason);
   void Finish();

@@ -1,5 +1,7 @@
 // main.cpp - yardstar-roomd, the room service that online play connects to over WebSocket.
 // Depends on: platform/net/ws_server.h (RoomServer), CLI11. Command line and wiring only.
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <string>
 
@@ -93,6 +95,13 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // The usual soft limit of 1024 descriptors is too few for thousands of connections: take
+  // what the hard limit allows.
+  rlimit nofile{};
+  if (getrlimit(RLIMIT_NOFILE, &nofile) == 0 && nofile.rlim_cur < nofile.rlim_max) {
+    nofile.rlim_cur = nofile.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &nofile);
+  }
   ys::RoomServer server(opt);
   std::string err;
   if (!server.Listen(listen, &err)) {

@@ -41,6 +41,8 @@ std::string RoomServer::Impl::MetricsText() const {
   o += fmt::format("yardstar_dropped_total{{reason=\"not_member\"}} {}\n", c.notMember);
   o += fmt::format("yardstar_dropped_total{{reason=\"denied\"}} {}\n", c.denied);
   counter("yardstar_closed_for_abuse_total", "Connections closed after repeated bad messages.", c.closedForAbuse);
+  counter("yardstar_accept_errors_total", "Connections that could not be accepted (out of descriptors, say).",
+          acceptErrors.load(std::memory_order_relaxed));
   return o;
 }
 

@@ -22,7 +22,7 @@ bool ParseHostPort(const std::string& s, std::string& host, int& port) {
 }
 
 RoomServer::Impl::Impl(ServerOptions o)
-    : opt(std::move(o)), service(opt.service, *this), acceptor(ioc), metricsAcceptor(ioc), tick(ioc),
+    : opt(std::move(o)), service(opt.service, *this), acceptor(ioc), metricsAcceptor(ioc), acceptRetry(ioc), tick(ioc),
       statsTimer(ioc), stopTimer(ioc), start(std::chrono::steady_clock::now()),
       readBuf(std::make_unique<char[]>(kReadChunk)) {
   if (opt.sendThreads > 0) {
@@ -87,9 +87,23 @@ void RoomServer::Impl::Queued(const std::shared_ptr<Session>& s) {
 
 void RoomServer::Impl::Accept() {
   acceptor.async_accept([this](error_code ec, tcp::socket sock) {
-    if (stopping) return;
-    if (!ec) Open(std::move(sock));
-    if (acceptor.is_open()) Accept();
+    if (stopping || !acceptor.is_open()) return;
+    if (!ec) {
+      Open(std::move(sock));
+    } else {
+      acceptErrors.fetch_add(1, std::memory_order_relaxed);
+      // Out of descriptors or memory: the waiting connection stays in the queue and the
+      // listening socket stays readable, so accepting again at once would spin the loop.
+      if (ec == asio::error::no_descriptors || ec.value() == ENFILE || ec == asio::error::no_buffer_space ||
+          ec == asio::error::no_memory) {
+        acceptRetry.expires_after(std::chrono::milliseconds(100));
+        acceptRetry.async_wait([this](error_code e) {
+          if (!e && !stopping) Accept();
+        });
+        return;
+      }
+    }
+    Accept();
   });
 }
 
@@ -173,6 +187,7 @@ void RoomServer::Impl::TakeStats() {
   st.totals = c;
   st.framesIn = framesIn;
   st.framesOut = framesOut;
+  st.acceptErrors = acceptErrors.load(std::memory_order_relaxed);
   lastIn = c.messagesIn;
   lastOut = c.messagesOut;
   period.Reset();
@@ -189,6 +204,7 @@ void RoomServer::Impl::DoStop(const std::string& reason) {
   stopping = true;
   error_code ec;
   acceptor.close(ec);
+  acceptRetry.cancel();
   metricsAcceptor.close(ec);
   if (signals) signals->cancel(ec);
   origin = Now();
@@ -215,6 +231,7 @@ void RoomServer::Impl::Finish() {
   tick.cancel();
   statsTimer.cancel();
   stopTimer.cancel();
+  acceptRetry.cancel();
   ioc.stop();
 }
 
@@ -294,6 +311,8 @@ void RoomServer::Run() {
 void RoomServer::Stop(const std::string& reason) {
   asio::post(impl_->ioc, [this, reason] { impl_->DoStop(reason); });
 }
+
+uint64_t RoomServer::AcceptErrors() const { return impl_->acceptErrors.load(std::memory_order_relaxed); }
 
 ServerStats RoomServer::LastStats() const {
   std::lock_guard<std::mutex> lock(impl_->statsMutex);

@@ -47,6 +47,7 @@ struct ServerStats {
   double relayP50 = 0, relayP99 = 0, relayP999 = 0;  // seconds from arrival to written
   room::ServiceCounters totals;
   uint64_t framesIn = 0, framesOut = 0;  // totals
+  uint64_t acceptErrors = 0;             // total; a burst means the server is out of descriptors
 };
 
 class RoomServer {
@@ -76,6 +77,8 @@ class RoomServer {
 
   // The latest period's figures (thread-safe copy).
   [[nodiscard]] ServerStats LastStats() const;
+  // Connections that could not be accepted so far (thread-safe).
+  [[nodiscard]] uint64_t AcceptErrors() const;
 
   struct Impl;
 

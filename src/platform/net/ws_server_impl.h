@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -136,7 +137,7 @@ struct RoomServer::Impl : room::ServiceHost {
   ServerOptions opt;
   room::RoomService service;
   tcp::acceptor acceptor, metricsAcceptor;
-  asio::steady_timer tick, statsTimer, stopTimer;
+  asio::steady_timer acceptRetry, tick, statsTimer, stopTimer;
   std::optional<asio::signal_set> signals;
   std::unordered_map<room::ConnId, std::shared_ptr<Session>> sessions;
   room::ConnId nextId = 1;
@@ -149,6 +150,7 @@ struct RoomServer::Impl : room::ServiceHost {
   bool flushAllPosted = false;
   std::vector<room::ClientMessage> msgs;
   uint64_t tickCount = 0, framesIn = 0, framesOut = 0, slowClosed = 0;
+  std::atomic<uint64_t> acceptErrors{0};  // read by other threads
   room::LatencyHistogram period;
   double periodStart = 0;
   uint64_t lastIn = 0, lastOut = 0;

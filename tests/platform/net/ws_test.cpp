@@ -1,5 +1,10 @@
 // ws_test.cpp - the client API and the room server over real WebSocket on a loopback port:
 // the full scenario, and everything a hostile or broken client may send.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <thread>
 
 #include "net_harness.h"
@@ -407,6 +412,39 @@ TEST_F(WsFixture, SlowReadersGetEverythingInOrderAndNonReadersAreCutOff) {
     loop.join();
     server.reset();
   }
+}
+
+// Out of descriptors, a waiting connection cannot be accepted: the server must not spin on
+// it, and it takes the connection once descriptors are free again.
+TEST_F(WsFixture, RunningOutOfDescriptorsPausesAcceptingAndRecovers) {
+  StartServer();
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+  int highest = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+    highest = std::max(highest, std::stoi(e.path().filename().string()));
+  rlimit low = old;
+  low.rlim_cur = static_cast<rlim_t>(highest + 16);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  // Use up every descriptor, then free one for the client's own socket: the server's
+  // accept finds none left.
+  RawWsClient r;  // its own event loop's descriptors first
+  std::vector<int> filler;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) filler.push_back(fd);
+  ASSERT_FALSE(filler.empty());
+  ::close(filler.back());
+  filler.pop_back();
+  const bool tcp = r.ConnectTcp("127.0.0.1", port);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const uint64_t errors = server->AcceptErrors();
+  for (int fd : filler) ::close(fd);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+  ASSERT_TRUE(tcp);
+  EXPECT_GE(errors, 1u);
+  EXPECT_LE(errors, 10u);  // about one try every 100 ms, not a busy loop
+  // Descriptors are back: the waiting connection is served.
+  RawWsClient again;
+  EXPECT_TRUE(again.Connect("127.0.0.1", port));
 }
 
 TEST_F(WsFixture, NotWebSocketOrSilentBeforeTheHandshakeIsClosed) {

@@ -42,6 +42,21 @@ class WheelPanelHook : public Behaviour {
   }
 };
 
+// Shows the live balance in a panel's coin label whenever the panel is shown and while it
+// stays open, so coins won elsewhere (an advert, the other panel) are never shown stale.
+class CoinLabelOnShow : public Behaviour {
+ public:
+  Ref<GameManager> gm;
+  Ref<Text> label;
+  void OnEnable() override { Refresh(); }
+  void LateUpdate() override { Refresh(); }
+
+ private:
+  void Refresh() {
+    if (GameManager* g = gm.get()) ShowCoins(label.get(), g->mycoins);
+  }
+};
+
 // Lays the children of its object out in rows of `columns` cells, first child top left, and
 // sizes its own rectangle to hold them.
 class TileGrid : public Behaviour {
@@ -291,6 +306,9 @@ void BuildWheelPanel(World& w, Transform* parent, CoinsPanels& out) {
   wheel->cointxt = coins;
   wheel->spinbtn = spin;
   wheelObj->AddComponent<WheelPanelHook>()->wheel = wheel;
+  auto* wheelCoins = panel->AddComponent<CoinLabelOnShow>();
+  wheelCoins->label = coins;
+  out.wheelCoins = wheelCoins;
   panel->SetActive(false);
   out.wheelPanel = panel;
   out.wheel = wheel;
@@ -351,6 +369,10 @@ void BuildDailyRewardPanel(World& w, Transform* parent, CoinsPanels& out) {
   ui->panelReward = &popup->gameObject();
   popup->gameObject().SetActive(false);
 
+  auto* calendarCoins = panel->AddComponent<CoinLabelOnShow>();
+  calendarCoins->label = ui->cointtxt;
+  out.calendarCoins = calendarCoins;
+
   ui->canvas = panel;
   ui->dailyRewardPrefab = kDailyRewardTilePrefab;
   ui->dailyRewardsGroup = group;
@@ -367,10 +389,17 @@ void BuildDailyRewardPanel(World& w, Transform* parent, CoinsPanels& out) {
 // --- the advert button ---------------------------------------------------------------------
 
 void BuildAdvertButton(World& w, Transform* parent, CoinsPanels& out) {
-  Button* b = TintedButton(w, "WatchAdButton", parent, {-300, -840}, {420, 120}, "", Color::RGBA8(120, 70, 200), 40);
+  Button* b = TintedButton(w, "WatchAdButton", parent, {-300, -860}, {420, 120}, "", Color::RGBA8(120, 70, 200), 40);
   Transform* t = &b->transform();
-  if (Transform* caption = t->Find("Text")) caption->gameObject().GetComponent<Text>()->text = "Watch  +200";
-  Picture(w, "CoinIcon", t, {-170, 0}, {64, 64}, CoinSprite(w));
+  // The rounded face of the menu's other buttons, when the scene's art is loaded.
+  if (auto face = Cached(w, "button")) b->gameObject().GetComponent<Image>()->sprite = face;
+  // The caption sits right of the coin icon, so the two never overlap.
+  if (Transform* caption = t->Find("Text")) {
+    caption->gameObject().GetComponent<Text>()->text = "Watch  +200";
+    caption->localPosition = glm::vec3(32.0f, 0.0f, 0.0f);
+    caption->gameObject().GetComponent<RectTransform>()->sizeDelta = {340.0f, 120.0f};
+  }
+  Picture(w, "CoinIcon", t, {-160, 0}, {64, 64}, CoinSprite(w));
   auto* ad = b->gameObject().AddComponent<PlayOrvoAd>();
   ad->watchAdButton = b;
   b->onClick.AddListener([ref = Ref<PlayOrvoAd>(ad)] {
@@ -433,9 +462,11 @@ std::shared_ptr<const AnimatorController> WheelAnimation() {
 
 CoinsPanels BuildCoinsPanels(World& w, Transform* canvasParent) {
   CoinsPanels out;
+  // The advert button comes first, so the panels' shades are drawn over it and take its taps
+  // while a panel is open.
+  BuildAdvertButton(w, canvasParent, out);
   BuildWheelPanel(w, canvasParent, out);
   BuildDailyRewardPanel(w, canvasParent, out);
-  BuildAdvertButton(w, canvasParent, out);
   return out;
 }
 
@@ -453,6 +484,8 @@ void ConnectCoinsPanels(const CoinsPanels& panels, GameManager* gm) {
       }
     });
   }
+  for (Behaviour* b : {panels.wheelCoins, panels.calendarCoins})
+    if (b) static_cast<CoinLabelOnShow*>(b)->gm = gm;
   gm->spinnerpnlObj = panels.wheelPanel;
   gm->dailrewardpnlObj = panels.dailyRewardPanel;
 }

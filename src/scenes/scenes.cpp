@@ -101,10 +101,12 @@ void BuildBoardScene(World& w) {
 
   // --- match HUD: whose turn, coins during the match, force-six holders ---------------------
   GameObject* hud = Stretched(w, "HUD", root);
-  Text* turnText = Label(w, "TurnText", &hud->transform(), {0, 880}, {800, 60}, "", 40, {1, 1, 1, 1}, true);
+  // Whose turn: in the strip between the top bar's captions and the top seats, clear of the
+  // music and click toggles that sit in the middle of the top bar.
+  Text* turnText = Label(w, "TurnText", &hud->transform(), {0, 770}, {700, 44}, "", 34, {1, 1, 1, 1}, true);
   GameObject* matchCoinIcon = ImageElement(w, "MatchCoinIcon", &hud->transform(), {-440, 880}, {64, 64}, art.coin);
   matchCoinIcon->SetActive(false);
-  Text* matchCoins = Label(w, "MatchCoinText", &hud->transform(), {-340, 880}, {140, 60}, "0", 36, kGold, true);
+  Text* matchCoins = Label(w, "MatchCoinText", &hud->transform(), {-294, 880}, {200, 60}, "0", 36, kGold, true);
   matchCoins->alignment = Text::Align::Left;
 
   auto cheatHolder = [&](const char* name) {
@@ -135,14 +137,14 @@ void BuildBoardScene(World& w) {
 
   // Top bar: coins, sound, privacy policy, reward and wheel.
   GameObject* coinIcon = ImageElement(w, "coinIcon", mt, {-440, 880}, {72, 72}, art.coin);
-  Text* coinText = Label(w, "cointxt", mt, {-330, 880}, {160, 64}, "0", 40, kGold, true);
+  Text* coinText = Label(w, "cointxt", mt, {-284, 880}, {220, 64}, "0", 40, kGold, true);
   coinText->alignment = Text::Align::Left;
   GameObject* soundBtn = Element(w, "soundbtn", mt, {440, 880}, {90, 90});
   auto* soundFace = soundBtn->AddComponent<RawImage>();
   soundFace->texture = muted ? art.soundOff : art.soundOn;
   auto* soundButton = soundBtn->AddComponent<Button>();
   soundButton->targetGraphic = soundFace;
-  Button* privacy = MakeButton(w, "PrivacyPolicyButton", mt, {120, -880}, {300, 70}, art.button, {1, 1, 1, 0.2f},
+  Button* privacy = MakeButton(w, "PrivacyPolicyButton", mt, {120, -860}, {300, 70}, art.button, {1, 1, 1, 0.2f},
                                "Privacy policy", 28);
   Button* rewardBtn = MakeButton(w, "RewardButton", mt, {330, 880}, {110, 90}, art.button, kGold, "Daily", 26);
   Button* wheelBtn = MakeButton(w, "WheelButton", mt, {200, 880}, {110, 90}, art.button, kGold, "Spin", 26);

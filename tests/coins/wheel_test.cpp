@@ -149,7 +149,9 @@ TEST_F(Wheel, DecelerationStepsFollowTheCount) {
   for (int step = 1; step <= 27; ++step) {
     wheel.AdjustSpeed();
     speeds.push_back(anim.speed);
-    if (step < 27) EXPECT_FALSE(wheel.isTriggerSet) << step;
+    if (step < 27) {
+      EXPECT_FALSE(wheel.isTriggerSet) << step;
+    }
   }
   EXPECT_FLOAT_EQ(speeds[0], 10.5f);  // 20.33 is not below 20
   EXPECT_NEAR(speeds[1], 19.67f, 0.01f);

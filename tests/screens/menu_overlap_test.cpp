@@ -1,0 +1,151 @@
+// menu_overlap_test.cpp - the menu and the match HUD as a new player meets them: the coin
+// panels' shades cover the advert button, the panels' coin labels show the balance the
+// player has now, the whose-turn line stays clear of the top bar's toggles, and captions
+// stay clear of the coin icons beside them.
+#include "screens/screen_fixture.h"
+
+#include <functional>
+
+#include "platform/ui/eventsystem.h"
+
+namespace ys::screens {
+namespace {
+
+// Counts the pixels in a canvas rectangle (centre, half sizes) that satisfy `pick`.
+int Count(ScreenWorld& s, const Picture& pic, glm::vec2 centre, glm::vec2 half, const std::function<bool(Rgb)>& pick) {
+  int n = 0;
+  const glm::vec2 a = s.CanvasToScreen(centre - half), b = s.CanvasToScreen(centre + half);
+  for (float y = a.y; y < b.y; y += 1)
+    for (float x = a.x; x < b.x; x += 1) n += pick(pic.At({x, y}));
+  return n;
+}
+
+glm::vec2 CanvasOf(GameObject& g) {
+  const glm::vec3 p = g.transform().position();
+  return {p.x, p.y};
+}
+
+// True when `g` is `ancestor` or lies under it.
+bool IsWithin(GameObject& g, GameObject& ancestor) {
+  for (Transform* t = &g.transform(); t; t = t->parent())
+    if (&t->gameObject() == &ancestor) return true;
+  return false;
+}
+
+// Runs frames until the advert on screen has finished (or a limit is reached).
+void WatchAdvert(ScreenWorld& s) {
+  ASSERT_TRUE(s.RunUntil([&] { return s.world().Find("WatchAdButton")->GetComponent<Button>()->interactable; }, 600))
+      << "the demo advert becomes ready";
+  const int before = s.gm().mycoins;
+  s.Tap("WatchAdButton");
+  ASSERT_TRUE(s.RunUntil([&] { return s.gm().mycoins == before + 200; }, 900)) << "the advert pays";
+  s.Run(5);
+}
+
+TEST(CoinPanelsScreen, EachPanelsShadeLiesOverTheAdvertButtonAndTakesItsTaps) {
+  ScreenWorld s;
+  GameObject* advert = s.world().Find("WatchAdButton");
+  ASSERT_NE(advert, nullptr);
+  const glm::vec2 at = s.ScreenOf(*advert) + glm::vec2(40, 0);  // on the caption's face
+  const Rgb bare = s.Draw().At(at);
+  struct Panel { const char* opener; const char* closer; };
+  for (const Panel& p : {Panel{"WheelButton", "CloseButton"}, Panel{"RewardButton", "CloseWindow"}}) {
+    SCOPED_TRACE(p.opener);
+    s.Tap(p.opener);
+    Graphic* hit = UiService::RaycastScreen(s.world(), at);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->gameObject().name, "Backdrop") << "a tap there lands on the panel's shade, not on the advert";
+    const Rgb shaded = s.Draw().At(at);
+    EXPECT_LT(shaded.r + shaded.g + shaded.b, (bare.r + bare.g + bare.b) / 2) << shaded << " over " << bare;
+    s.Tap(p.closer);
+    // Closed again: the advert button takes its taps.
+    Graphic* after = UiService::RaycastScreen(s.world(), at);
+    ASSERT_NE(after, nullptr);
+    EXPECT_TRUE(IsWithin(after->gameObject(), *advert)) << after->gameObject().name;
+  }
+}
+
+TEST(CoinPanelsScreen, EachPanelShowsTheBalanceOfTheMomentItOpens) {
+  ScreenWorld s;
+  // Both panels shown once at the starting balance of 0, then closed.
+  s.Tap("WheelButton");
+  s.Tap("CloseButton");
+  s.Tap("RewardButton");
+  s.Tap("ClaimButton");  // day 1: 25 coins
+  s.Tap("OkButton");
+  s.Tap("CloseButton");
+  ASSERT_EQ(s.gm().mycoins, 25);
+
+  // Coins earned elsewhere: the wheel panel shows 25 on opening, not the 0 of its first showing.
+  s.Tap("WheelButton");
+  GameObject* wheelPanel = s.gm().spinnerpnlObj.get();
+  ASSERT_TRUE(wheelPanel && wheelPanel->activeInHierarchy());
+  auto label = [](GameObject* panel) {
+    return panel->transform().Find("Frame")->Find("Coins")->gameObject().GetComponent<Text>()->text;
+  };
+  EXPECT_EQ(label(wheelPanel), "25");
+  s.Tap("CloseButton");
+
+  // An advert's 200: both panels show 225 when opened next.
+  WatchAdvert(s);
+  ASSERT_EQ(s.gm().mycoins, 225);
+  s.Tap("WheelButton");
+  EXPECT_EQ(label(wheelPanel), "225");
+  s.Tap("CloseButton");
+  s.Tap("RewardButton");
+  GameObject* calendarPanel = s.gm().dailrewardpnlObj.get();
+  ASSERT_TRUE(calendarPanel && calendarPanel->activeInHierarchy());
+  EXPECT_EQ(label(calendarPanel), "225");
+}
+
+TEST(MatchHud, TheWhoseTurnLineLeavesTheTopBarTogglesUncovered) {
+  ScreenWorld s;
+  s.StartMatch("Computer", 2, "Red");  // the computer's seat is labelled "Player 2"
+  GameObject* music = s.world().Find("MusicButton");
+  GameObject* clicks = s.world().Find("SoundButton");
+  GameObject* turn = s.world().Find("TurnText");
+  ASSERT_TRUE(music && clicks && turn);
+  Text* turnText = turn->GetComponent<Text>();
+
+  // The toggles and their captions drawn with no turn text, then with the longest label of
+  // the match; not one pixel of them may change.
+  turnText->text = "";
+  const Picture quiet = s.Draw();
+  turnText->text = "Player 2";
+  const Picture loud = s.Draw();
+  for (GameObject* toggle : {music, clicks}) {
+    const glm::vec2 c = CanvasOf(*toggle);
+    int changed = 0;
+    const glm::vec2 a = s.CanvasToScreen(c - glm::vec2(55, 84)), b = s.CanvasToScreen(c + glm::vec2(55, 50));
+    for (float y = a.y; y < b.y; y += 1)
+      for (float x = a.x; x < b.x; x += 1) changed += Distance(quiet.At({x, y}), loud.At({x, y})) > 30;
+    EXPECT_EQ(changed, 0) << toggle->name << " is drawn over by the turn text";
+  }
+  // The line is still drawn: white letters in its own strip.
+  EXPECT_GT(Count(s, loud, CanvasOf(*turn), {200, 22}, [](Rgb p) { return Whitish(p); }), 40);
+}
+
+TEST(MenuScreen, CaptionsStayClearOfTheCoinIconsBesideThem) {
+  ScreenWorld s;
+  const Picture pic = s.Draw();
+  // The strip just right of each coin icon shows no letter: the caption starts past it.
+  struct Pair { const char* icon; const char* parent; };
+  for (const Pair& p : {Pair{"CoinIcon", "WatchAdButton"}, Pair{"coinIcon", nullptr}}) {
+    SCOPED_TRACE(p.icon);
+    GameObject* icon = nullptr;
+    if (p.parent) {
+      icon = &s.world().Find(p.parent)->transform().Find(p.icon)->gameObject();
+    } else {
+      icon = s.world().Find(p.icon);
+    }
+    ASSERT_NE(icon, nullptr);
+    const float right = CanvasOf(*icon).x + icon->GetComponent<RectTransform>()->sizeDelta.x / 2;
+    const glm::vec2 strip{right + 6, CanvasOf(*icon).y};
+    // White caption letters on the advert button; gold digits beside the menu's coin.
+    const int letters = Count(s, pic, strip, {4, 24}, [](Rgb c) { return Whitish(c) || (c.r > 200 && c.g > 160 && c.b < 120); });
+    EXPECT_EQ(letters, 0);
+  }
+}
+
+}  // namespace
+}  // namespace ys::screens

@@ -139,13 +139,17 @@ Button* Toggle(World& w, Transform* parent, const char* name, glm::vec2 pos, con
   return b;
 }
 
-// Every button under `root` also plays the interface click (heard while the click sound is on).
+// Every button under `root` also plays the interface click (heard while the click sound is on),
+// except the music and click toggles: their gated press plays its own click, judged before the
+// toggle, and a second click from here would double it.
 void ClickOnEveryButton(GameObject* root, AudioManager* am) {
   if (!root || !am) return;
-  for (Button* b : root->GetComponentsInChildren<Button>(true))
+  for (Button* b : root->GetComponentsInChildren<Button>(true)) {
+    if (b->GetComponent<MusicButton>() || b->GetComponent<SoundButton>()) continue;
     b->onClick.AddListener([ref = Ref<AudioManager>(am)] {
       if (AudioManager* a = ref.get()) a->AddButtonTouchEffect();
     });
+  }
 }
 
 // True once the lobby controller can start a match (the online work adds CallLoadRace).

@@ -39,37 +39,37 @@ std::string& RoomServer::Impl::Payload(Session& s) {
 }
 
 void RoomServer::Impl::Send(room::ConnId to, const room::ServerMessage& m) {
-  auto it = sessions.find(to);
-  if (it == sessions.end() || it->second->dead) return;
-  Session& s = *it->second;
+  const auto* found = sessions.Find(to);
+  if (!found || (*found)->dead) return;
+  Session& s = **found;
   net::EncodeServer(m, Payload(s));
   s.outOrigins.push_back(origin);
-  Queued(it->second);
+  Queued(*found);
 }
 
 void RoomServer::Impl::SendMany(const std::vector<room::ConnId>& to, const room::ServerMessage& m) {
   scratch.clear();
   net::EncodeServer(m, scratch);  // encoded once, copied to each receiver
   for (room::ConnId c : to) {
-    auto it = sessions.find(c);
-    if (it == sessions.end() || it->second->dead) continue;
-    Payload(*it->second).append(scratch);
-    it->second->outOrigins.push_back(origin);
-    Queued(it->second);
+    const auto* found = sessions.Find(c);
+    if (!found || (*found)->dead) continue;
+    Payload(**found).append(scratch);
+    (*found)->outOrigins.push_back(origin);
+    Queued(*found);
   }
 }
 
 void RoomServer::Impl::Close(room::ConnId c, std::string_view reason) {
-  auto it = sessions.find(c);
-  if (it == sessions.end()) return;
-  Session& s = *it->second;
+  const auto* found = sessions.Find(c);
+  if (!found) return;
+  Session& s = **found;
   s.forgotten = true;
   if (!s.closing) {
     s.closing = true;
     s.closingSince = Now();
     s.closeReason = std::string(reason.substr(0, 120));
   }
-  ScheduleFlush(it->second);
+  ScheduleFlush(*found);
 }
 
 // A client that stops reading must not make the server hold its traffic forever.
@@ -111,9 +111,9 @@ void RoomServer::Impl::Open(tcp::socket sock) {
   error_code ec;
   sock.set_option(tcp::no_delay(true), ec);
   if (opt.socketSendBuffer > 0) sock.set_option(asio::socket_base::send_buffer_size(opt.socketSendBuffer), ec);
-  auto s = std::make_shared<Session>(*this, std::move(sock), nextId++);
+  auto s = std::make_shared<Session>(*this, std::move(sock));
   s->opened = s->lastHeard = Now();
-  sessions[s->id] = s;
+  s->id = sessions.Insert(s);
   s->hs->async_accept([this, s](error_code e) {
     if (e || s->dead) return Gone(s);
     // The handshake is done: the socket leaves Beast's stream and its buffers go with it.
@@ -147,17 +147,17 @@ void RoomServer::Impl::OnTick() {
   ++tickCount;
   const uint64_t slots = std::max<uint64_t>(1, static_cast<uint64_t>(opt.pingInterval / kTick));
   std::vector<std::shared_ptr<Session>> kill;
-  for (auto& [id, s] : sessions) {
+  sessions.ForEach([&](room::ConnId id, const std::shared_ptr<Session>& s) {
     if (!s->open) {
       if (now - s->opened > opt.handshakeTimeout) kill.push_back(s);
-      continue;
+      return;
     }
     if (s->closing) {
       if (now - s->closingSince > kCloseGrace) kill.push_back(s);
-      continue;
+      return;
     }
     // Each connection is looked at in its own slot, so pings are spread over the interval.
-    if (id % slots != tickCount % slots) continue;
+    if ((id & 0xFFFFFFFFu) % slots != tickCount % slots) return;
     const double silent = now - s->lastHeard;
     if (silent > opt.idleTimeout) {
       kill.push_back(s);
@@ -165,7 +165,7 @@ void RoomServer::Impl::OnTick() {
       net::AppendWsControl(net::WsOp::Ping, {}, s->pend);
       ScheduleFlush(s);
     }
-  }
+  });
   for (auto& s : kill) Kill(s);
 }
 
@@ -210,15 +210,16 @@ void RoomServer::Impl::DoStop(const std::string& reason) {
   origin = Now();
   service.Shutdown(reason);  // every client is told, then each session closes
   std::vector<std::shared_ptr<Session>> unopened;
-  for (auto& [_, s] : sessions)
+  sessions.ForEach([&](room::ConnId, const std::shared_ptr<Session>& s) {
     if (!s->open) unopened.push_back(s);
+  });
   for (auto& s : unopened) Kill(s);
   if (sessions.empty()) return Finish();
   stopTimer.expires_after(std::chrono::seconds(3));
   stopTimer.async_wait([this](error_code e) {
     if (e) return;
     std::vector<std::shared_ptr<Session>> all;
-    for (auto& [_, s] : sessions) all.push_back(s);
+    sessions.ForEach([&](room::ConnId, const std::shared_ptr<Session>& s) { all.push_back(s); });
     for (auto& s : all) Kill(s);
     Finish();
   });
@@ -239,7 +240,7 @@ RoomServer::RoomServer(ServerOptions options) : impl_(std::make_unique<Impl>(std
 
 RoomServer::~RoomServer() {
   // Sessions hold the io_context's handlers; let them go before the Impl.
-  impl_->sessions.clear();
+  impl_->sessions.Clear();
 }
 
 static bool Bind(tcp::acceptor& a, const std::string& hostPort, std::string* err) {

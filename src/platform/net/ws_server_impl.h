@@ -14,7 +14,6 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -25,6 +24,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "platform/net/id_table.h"
 #include "platform/net/send_pool.h"
 #include "platform/net/wire.h"
 #include "platform/net/ws_frame.h"
@@ -48,9 +48,9 @@ inline constexpr size_t kReadChunk = 64 * 1024;  // one read off a socket after 
 // reads and writes its frames itself on the non-blocking socket: everything sent to it in
 // one turn of the loop becomes one binary frame and, usually, one send() call.
 struct Session : std::enable_shared_from_this<Session> {
-  Session(RoomServer::Impl& s, tcp::socket sock, room::ConnId i)
+  Session(RoomServer::Impl& s, tcp::socket sock)
       : srv(s), hs(std::make_unique<websocket::stream<tcp::socket, false>>(std::move(sock))),
-        sock(hs->get_executor()), id(i) {}
+        sock(hs->get_executor()) {}
   tcp::socket& Socket() { return hs ? hs->next_layer() : sock; }
 
   RoomServer::Impl& srv;
@@ -65,7 +65,7 @@ struct Session : std::enable_shared_from_this<Session> {
   std::string pend;           // whole frames not yet accepted by the socket
   size_t pendAt = 0;
   std::vector<double> pendOrigins;
-  room::ConnId id;
+  room::ConnId id = 0;
   double opened = 0, lastHeard = 0, closingSince = 0;
   bool open = false, flushPosted = false, closing = false, writeWaiting = false;
   bool forgotten = false, dead = false, closeSent = false, closeReceived = false;
@@ -139,8 +139,7 @@ struct RoomServer::Impl : room::ServiceHost {
   tcp::acceptor acceptor, metricsAcceptor;
   asio::steady_timer acceptRetry, tick, statsTimer, stopTimer;
   std::optional<asio::signal_set> signals;
-  std::unordered_map<room::ConnId, std::shared_ptr<Session>> sessions;
-  room::ConnId nextId = 1;
+  net::IdTable<Session> sessions;  // ids are the service's connection ids
   std::chrono::steady_clock::time_point start;
   double origin = 0;  // arrival time of the input being handled
   std::string scratch;

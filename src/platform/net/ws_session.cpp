@@ -279,10 +279,12 @@ void RoomServer::Impl::OnSent(std::vector<net::SendJob>& jobs) {
       Write(s);
     } else {
       Delivered(j.origins);
+      // Keep the buffers for the next turn.
       if (s->pend.empty() && j.bytes.capacity() <= kKeepCapacity) {
         j.bytes.clear();
-        s->pend.swap(j.bytes);  // keep the buffer for the next turn
+        s->pend.swap(j.bytes);
       }
+      if (s->pendOrigins.empty()) s->pendOrigins.swap(j.origins);
       AfterWrite(s);
     }
     if (!s->dead && (s->out.size() > kHeaderRoom || s->pendAt < s->pend.size() || (s->closing && !s->closeSent)))
@@ -351,7 +353,7 @@ void RoomServer::Impl::Gone(const std::shared_ptr<Session>& s) {
     s->forgotten = true;
     service.OnDisconnect(s->id, Now());
   }
-  sessions.erase(s->id);
+  sessions.Erase(s->id);
   if (stopping && sessions.empty()) Finish();
 }
 

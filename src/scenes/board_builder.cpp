@@ -55,7 +55,12 @@ BuiltBoard BuildBoard(World& w, Transform* parent, const std::string& name, bool
   b.pictureImage = b.picture->AddComponent<RawImage>();
   b.pictureImage->texture = art.boardPictures[0];
   b.pictureImage->raycastTarget = false;
-  b.picture->AddComponent<BoardPictureView>();
+  b.pictureImage->SetEnabled(false);  // the reference only; "Art" draws it
+  GameObject* artObj = Element(w, "Art", &b.picture->transform(), {0, 0}, {board::kBoardSize, board::kBoardSize});
+  auto* drawn = artObj->AddComponent<RawImage>();
+  drawn->texture = b.pictureImage->texture;
+  drawn->raycastTarget = false;
+  b.picture->AddComponent<BoardPictureView>()->art = drawn;
 
   // Colour groups, then the squares (they carry no graphics).
   for (int c = 0; c < 4; ++c) {

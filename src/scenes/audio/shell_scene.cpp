@@ -261,14 +261,18 @@ void AddShellToBoardScene(World& w) {
   // Online modes: a plain notice until the lobby exists.
   if constexpr (!LobbyBuilt<MenuCorvan>()) {
     if (!startScreen) return;
-    GameObject* notice = Element(w, "OnlineNotice", &startScreen->transform(), {0, 0}, {760, 460});
+    // It takes the mode panel's place while it is shown (as the start panels replace each
+    // other), and its two texts have room for the two lines each takes.
+    GameObject* modePanel = FindAny(w, "ModePanel");
+    GameObject* notice = Element(w, "OnlineNotice", &startScreen->transform(), {0, 0}, {760, 560});
     AddImage(notice, art.panel, {0.1f, 0.1f, 0.12f, 0.96f}, true);
     Transform* nt = &notice->transform();
-    Label(w, "Text", nt, {0, 110}, {700, 80}, kOnlineNotAvailable, 44, kGold, true);
-    Label(w, "Detail", nt, {0, 20}, {700, 70}, "Play against the computer, or pass and play on this device.", 30,
+    Label(w, "Text", nt, {0, 150}, {680, 130}, kOnlineNotAvailable, 44, kGold, true);
+    Label(w, "Detail", nt, {0, 20}, {680, 100}, "Play against the computer, or pass and play on this device.", 30,
           {1, 1, 1, 1});
-    Button* ok = MakeButton(w, "OnlineNoticeOk", nt, {0, -130}, {300, 100}, art.button, kAccent, "OK", 44);
+    Button* ok = MakeButton(w, "OnlineNoticeOk", nt, {0, -170}, {300, 100}, art.button, kAccent, "OK", 44);
     ShowOnClick(ok, notice, false);
+    if (modePanel) ShowOnClick(ok, modePanel, true);
     ClickOnEveryButton(notice, am);
     notice->SetActive(false);
     for (const char* mode : {scene::kModeOnline, scene::kModeFriends})
@@ -276,6 +280,7 @@ void AddShellToBoardScene(World& w) {
         if (auto* b = g->GetComponent<Button>()) {
           b->onClick.RemoveAllListeners();
           ShowOnClick(b, notice, true);
+          if (modePanel) ShowOnClick(b, modePanel, false);
           b->onClick.AddListener([ref = Ref<AudioManager>(am)] {
             if (AudioManager* a = ref.get()) a->AddButtonTouchEffect();
           });

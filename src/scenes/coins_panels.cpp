@@ -3,6 +3,8 @@
 // Depends on: coins_panels.h, coins components, board/GameManager.h, ui, media.
 #include "scenes/coins_panels.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -15,6 +17,8 @@
 #include "coins/RewardTotalListener.h"
 #include "coins/WheelControl.h"
 #include "coins/Wallet.h"
+#include "platform/app/clock.h"
+#include "platform/prefs/prefs.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect.h"
@@ -31,14 +35,45 @@ constexpr float kPi = 3.14159265358979f;
 // Runs the wheel's availability check whenever its panel is shown, and once a second while it
 // stays open (so the button opens when the 24 hours run out in front of the player). The first
 // check waits a moment so that the wheel's own start-up has stamped a first showing.
+// While the wheel is shut it also says when it opens, so a shut spin button never looks like
+// one that does nothing.
 class WheelPanelHook : public Behaviour {
  public:
   Ref<WheelControl> wheel;
+  Ref<Text> status;
   void OnEnable() override {
     if (WheelControl* w = wheel.get()) w->InvokeRepeating("CheckTime", 0.01f, 1.0f);
+    ShowStatus();
   }
   void OnDisable() override {
     if (WheelControl* w = wheel.get()) w->CancelInvoke("CheckTime");
+  }
+  void LateUpdate() override { ShowStatus(); }
+
+ private:
+  // "Next spin in HH:MM:SS" while the 24 hours since the stored spin time run; nothing once
+  // the button is open or while the time cannot be read.
+  void ShowStatus() {
+    Text* t = status.get();
+    WheelControl* w = wheel.get();
+    if (!t || !w) return;
+    std::string line;
+    Button* b = w->spinbtn.get();
+    if (b && !b->interactable) {
+      Clock& clock = world().Service<Clock>();
+      const auto packed = ParseInt64(world().Service<Prefs>().GetString(WheelControl::kStampKey, ""));
+      const auto stamp = packed ? FromPacked(*packed, clock.CurrentOffsetMinutes()) : std::nullopt;
+      if (stamp) {
+        const TimeSpan since = clock.Now() - *stamp;
+        const TimeSpan left = TimeSpan::FromHours(24) - TimeSpan::FromTicks(std::abs(since.ticks));
+        if (left.ticks > 0) {
+          // Whole seconds rounded up, so it reads 00:00:00 only as the wheel opens.
+          const int64_t secs = (left.ticks + kTicksPerSecond - 1) / kTicksPerSecond;
+          line = fmt::format("Next spin in {:02}:{:02}:{:02}", secs / 3600, secs / 60 % 60, secs % 60);
+        }
+      }
+    }
+    if (t->text != line) t->text = line;
   }
 };
 
@@ -305,7 +340,9 @@ void BuildWheelPanel(World& w, Transform* parent, CoinsPanels& out) {
   wheel->animator = anim;
   wheel->cointxt = coins;
   wheel->spinbtn = spin;
-  wheelObj->AddComponent<WheelPanelHook>()->wheel = wheel;
+  auto* hook = wheelObj->AddComponent<WheelPanelHook>();
+  hook->wheel = wheel;
+  hook->status = Label(w, "NextSpin", f, {0, -650}, {900, 60}, "", 38, Color::RGBA8(220, 224, 240));
   auto* wheelCoins = panel->AddComponent<CoinLabelOnShow>();
   wheelCoins->label = coins;
   out.wheelCoins = wheelCoins;

@@ -290,6 +290,8 @@ void BuildBoardScene(World& w) {
   gm->soundoffimg = art.soundOff;
   gm->soundonimg = art.soundOn;
   if (auto* settings = w.GetService<GameSettings>()) gm->privacyPolicyUrl = settings->privacyPolicyUrl;
+  // With no address configured the control would do nothing when pressed: it is not shown.
+  privacy->gameObject().SetActive(!gm->privacyPolicyUrl.empty());
   gm->dailrewardpnlObj = coins.dailyRewardPanel;
   gm->spinnerpnlObj = coins.wheelPanel;
   ConnectCoinsPanels(coins, gm);

@@ -1,8 +1,8 @@
 // menu_overlap_test.cpp - the menu and the match HUD as a new player meets them: the coin
 // panels' shades cover the advert button, the panels' coin labels show the balance the
 // player has now, the whose-turn line stays clear of the top bar's toggles, captions stay
-// clear of the coin icons beside them, and the online notice stands alone with room for
-// its texts.
+// clear of the coin icons beside them, the online notice stands alone with room for its
+// texts, and the privacy control shows only when it has an address to open.
 #include "screens/screen_fixture.h"
 
 #include <functional>
@@ -146,6 +146,15 @@ TEST(MenuScreen, CaptionsStayClearOfTheCoinIconsBesideThem) {
     const int letters = Count(s, pic, strip, {4, 24}, [](Rgb c) { return Whitish(c) || (c.r > 200 && c.g > 160 && c.b < 120); });
     EXPECT_EQ(letters, 0);
   }
+}
+
+TEST(MenuScreen, ThePrivacyControlShowsOnlyWithAnAddressToOpen) {
+  ScreenWorld s;  // no address configured
+  EXPECT_EQ(s.world().Find("PrivacyPolicyButton"), nullptr) << "a control that would do nothing";
+  s.world().Service<GameSettings>().privacyPolicyUrl = "https://example.org/privacy";
+  s.world().LoadScene(kBoardSceneIndex);
+  s.Run(2);
+  EXPECT_NE(s.world().Find("PrivacyPolicyButton"), nullptr);
 }
 
 TEST(MenuScreen, TheOnlineNoticeTakesTheModePanelsPlaceAndItsTextsDoNotRunTogether) {

@@ -53,10 +53,16 @@ template <class T> class DailyRewardsCore : public Behaviour {
 
   // Advances the calendar's clock by the frame's unscaled time, so it runs on while the
   // game is paused.
+  // It never falls more than a moment behind the device clock: frame time is capped per
+  // frame and a machine can sleep with the window open, and either left the countdown hours
+  // behind a reward that was already due. (A clock set back is left alone here.)
   void TickTime() {
     if (!isInitialized) return;
     now = now + TimeSpan::FromSeconds(world().time().unscaledDeltaTime);
+    const DateTime device = world().Service<Clock>().Now();
+    if ((device - now).ticks > kCatchUpTicks) now = device;
   }
+  static constexpr int64_t kCatchUpTicks = 2 * kTicksPerSecond;
 
   // "hh:mm:ss" of the span's hours, minutes and seconds components.
   [[nodiscard]] static std::string GetFormattedTime(TimeSpan span) {

@@ -1,6 +1,7 @@
 // The daily reward calendar in the real panel: first run, a claim and its pop-up, the
 // countdown, the progression over 24 and 48 hours across restarts, the wrap after the last
-// day, a clock set back, zones, the reward total, pause and resume, bad stored times.
+// day, a clock set back, zones, the reward total, pause and resume, a device clock that runs
+// ahead of the frames, bad stored times.
 #include <gtest/gtest.h>
 
 #include "coins_fixture.h"
@@ -185,6 +186,27 @@ TEST_F(Calendar, ResumingFromTheBackgroundReadsTheClockAgain) {
   dev->Step();
   EXPECT_EQ(dev->calendar().availableReward, 2);
   EXPECT_TRUE(Shown(dev->panel().buttonClaim));
+}
+
+TEST_F(Calendar, TheCountdownKeepsUpWithTheDeviceClockWhenFramesFallBehindIt) {
+  // A machine asleep with the window open (no pause event), or frames longer than the
+  // frame-time cap: the device clock runs on while the frames count only a little of it.
+  Boot(kClaim);
+  Claim();
+  dev->clock->Advance(TimeSpan::FromHours(25));
+  dev->Step();
+  dev->Step();
+  EXPECT_EQ(dev->calendar().availableReward, 2) << "day 2 is due without a restart or a pause";
+  EXPECT_TRUE(Shown(dev->panel().buttonClaim));
+  EXPECT_EQ(Status(), "You can claim your reward!");
+
+  // A clock set back is not followed while the game runs: the calendar's own time goes on.
+  Claim();
+  const DateTime before = dev->calendar().now;
+  dev->clock->Advance(TimeSpan::FromHours(-5));
+  dev->Step();
+  EXPECT_GE((dev->calendar().now - before).ticks, 0);
+  EXPECT_EQ(Status().rfind("Come back in 23:59:", 0), 0u) << Status();
 }
 
 TEST_F(Calendar, StoredValuesThatCannotBeUsed) {

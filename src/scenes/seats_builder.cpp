@@ -77,6 +77,9 @@ BuiltSeats BuildSeats(World& w, Transform* parent, const GameArt& art) {
     badge->SetActive(false);
     Button* turn = MakeButton(w, "TurnButton", st, {168, 60}, {56, 56}, art.disc, {1, 1, 1, 0.18f}, "", 20);
     turn->interactable = false;
+    // Online play's control: hidden on the single-device board, where it would be a grey
+    // disc on every seat that does nothing when pressed.
+    turn->gameObject().SetActive(false);
 
     auto* player = seat->AddComponent<Player>();
     player->PlayerNameText = nameLabel;

@@ -126,6 +126,25 @@ TEST(MatchHud, TheWhoseTurnLineLeavesTheTopBarTogglesUncovered) {
   EXPECT_GT(Count(s, loud, CanvasOf(*turn), {200, 22}, [](Rgb p) { return Whitish(p); }), 40);
 }
 
+TEST(MatchHud, NoSeatShowsAControlThatDoesNothing) {
+  ScreenWorld s;
+  s.StartMatch("Local Multiplayer", 4, "Green");
+  const Picture pic = s.Draw();
+  for (const auto& seatRef : s.gm().AllPlayers) {
+    GameObject* seat = seatRef.get();
+    ASSERT_NE(seat, nullptr);
+    // Where online play keeps its turn control: the seat's plate, nothing pressable.
+    const glm::vec2 at = s.CanvasToScreen(CanvasOf(*seat) + glm::vec2(168, 60));
+    Graphic* hit = UiService::RaycastScreen(s.world(), at);
+    if (hit) {
+      auto* button = hit->gameObject().GetComponent<Button>();
+      EXPECT_TRUE(!button || button->interactable) << seat->name << ": " << hit->gameObject().name;
+    }
+    const Rgb plate = pic.At(s.CanvasToScreen(CanvasOf(*seat) + glm::vec2(100, 60)));
+    EXPECT_LT(Distance(pic.At(at), plate), 20) << seat->name << " shows a grey disc: " << pic.At(at) << " on " << plate;
+  }
+}
+
 TEST(MenuScreen, CaptionsStayClearOfTheCoinIconsBesideThem) {
   ScreenWorld s;
   const Picture pic = s.Draw();

@@ -146,8 +146,12 @@ void BuildBoardScene(World& w) {
   soundButton->targetGraphic = soundFace;
   Button* privacy = MakeButton(w, "PrivacyPolicyButton", mt, {120, -860}, {300, 70}, art.button, {1, 1, 1, 0.2f},
                                "Privacy policy", 28);
-  Button* rewardBtn = MakeButton(w, "RewardButton", mt, {330, 880}, {110, 90}, art.button, kGold, "Daily", 26);
-  Button* wheelBtn = MakeButton(w, "WheelButton", mt, {200, 880}, {110, 90}, art.button, kGold, "Spin", 26);
+  // Near-square buttons take the rounded square face (the long pill face squeezed to this
+  // shape bulges at the sides), and dark captions: white on gold can hardly be read.
+  Button* rewardBtn = MakeButton(w, "RewardButton", mt, {330, 880}, {110, 90}, art.panel, kGold, "Daily", 26);
+  Button* wheelBtn = MakeButton(w, "WheelButton", mt, {200, 880}, {110, 90}, art.panel, kGold, "Spin", 26);
+  for (Button* b : {rewardBtn, wheelBtn})
+    if (Transform* l = b->transform().Find("Label")) l->gameObject().GetComponent<Text>()->color = kInk;
 
   // Mode choice.
   GameObject* modePanel = Element(w, "ModePanel", mt, {0, 0}, {760, 760});
@@ -169,8 +173,8 @@ void BuildBoardScene(World& w) {
   Image* countBg = AddImage(countPanel, art.panel, {0.08f, 0.12f, 0.18f, 0.85f});
   (void)countBg;
   Label(w, "Title", ct, {0, 300}, {700, 80}, "How many players?", 52, {1, 1, 1, 1}, true);  // child 0
-  Button* two = MakeButton(w, scene::kPlayersTwo, ct, {-150, 140}, {240, 160}, art.button, kBlue, "2", 90);  // 1
-  Button* four = MakeButton(w, scene::kPlayersFour, ct, {150, 140}, {240, 160}, art.button, {0.35f, 0.4f, 0.5f, 1},
+  Button* two = MakeButton(w, scene::kPlayersTwo, ct, {-150, 140}, {240, 160}, art.panel, kBlue, "2", 90);  // 1
+  Button* four = MakeButton(w, scene::kPlayersFour, ct, {150, 140}, {240, 160}, art.panel, {0.35f, 0.4f, 0.5f, 1},
                             "4", 90);  // 2
   GameObject* feeBox = Element(w, "TableFee", ct, {0, -40}, {600, 110});  // 3
   GameObject* feeBg = ImageElement(w, "_tablebidtxtbg", &feeBox->transform(), {0, 0}, {300, 90}, art.button,

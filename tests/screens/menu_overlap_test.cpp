@@ -145,6 +145,24 @@ TEST(MatchHud, NoSeatShowsAControlThatDoesNothing) {
   }
 }
 
+TEST(MenuScreen, TheSpinAndDailyButtonsAreFullFacedWithCaptionsThatStandOut) {
+  ScreenWorld s(1080, 1920);
+  const Picture pic = s.Draw();
+  const auto gold = [](Rgb p) { return p.r > 220 && p.g > 180 && p.b < 140; };
+  for (const char* name : {"WheelButton", "RewardButton"}) {
+    SCOPED_TRACE(name);
+    GameObject* b = s.world().Find(name);
+    ASSERT_NE(b, nullptr);
+    const glm::vec2 c = CanvasOf(*b);
+    // The face fills its rectangle up to rounded corners: points just inside each corner.
+    for (glm::vec2 corner : {glm::vec2(-48, -38), glm::vec2(48, -38), glm::vec2(-48, 38), glm::vec2(48, 38)})
+      EXPECT_TRUE(gold(pic.At(s.CanvasToScreen(c + corner)))) << corner.x << "," << corner.y << " "
+                                                              << pic.At(s.CanvasToScreen(c + corner));
+    // Dark letters on the gold face.
+    EXPECT_GT(Count(s, pic, c, {45, 16}, [](Rgb p) { return p.r + p.g + p.b < 200; }), 80);
+  }
+}
+
 TEST(MenuScreen, CaptionsStayClearOfTheCoinIconsBesideThem) {
   ScreenWorld s;
   const Picture pic = s.Draw();

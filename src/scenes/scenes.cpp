@@ -166,6 +166,8 @@ void BuildBoardScene(World& w) {
   for (int i = 0; i < 4; ++i)
     modeButtons.push_back(MakeButton(w, modes[i].name, &modePanel->transform(), {0, 160 - 140.0f * i}, {600, 110},
                                      art.button, modes[i].tint, modes[i].label, 44));
+  // Dark letters on the yellow face, where white can hardly be read.
+  if (Transform* l = modeButtons[3]->transform().Find("Label")) l->gameObject().GetComponent<Text>()->color = kInk;
 
   // Player count (with the online table fee controls).
   GameObject* countPanel = Element(w, "playerselectionforonlineMultpnl", mt, {0, 0}, {760, 760});

@@ -145,7 +145,7 @@ TEST(MatchHud, NoSeatShowsAControlThatDoesNothing) {
   }
 }
 
-TEST(MenuScreen, TheSpinAndDailyButtonsAreFullFacedWithCaptionsThatStandOut) {
+TEST(MenuScreen, GoldAndYellowButtonsAreFullFacedWithCaptionsThatStandOut) {
   ScreenWorld s(1080, 1920);
   const Picture pic = s.Draw();
   const auto gold = [](Rgb p) { return p.r > 220 && p.g > 180 && p.b < 140; };
@@ -161,6 +161,10 @@ TEST(MenuScreen, TheSpinAndDailyButtonsAreFullFacedWithCaptionsThatStandOut) {
     // Dark letters on the gold face.
     EXPECT_GT(Count(s, pic, c, {45, 16}, [](Rgb p) { return p.r + p.g + p.b < 200; }), 80);
   }
+  // The yellow mode button reads in dark letters too.
+  GameObject* friends = s.world().Find(scene::kModeFriends);
+  ASSERT_NE(friends, nullptr);
+  EXPECT_GT(Count(s, pic, CanvasOf(*friends), {200, 22}, [](Rgb p) { return p.r + p.g + p.b < 200; }), 300);
 }
 
 TEST(MenuScreen, CaptionsStayClearOfTheCoinIconsBesideThem) {

@@ -92,6 +92,16 @@ class CoinLabelOnShow : public Behaviour {
   }
 };
 
+// Hides a pop-up whenever its panel is shown again: a pop-up of what was won, left open when
+// the panel was closed, would otherwise greet the next opening (on another day) as news.
+class PopupOffOnShow : public Behaviour {
+ public:
+  Ref<GameObject> popup;
+  void OnEnable() override {
+    if (GameObject* p = popup.get()) p->SetActive(false);
+  }
+};
+
 // Lays the children of its object out in rows of `columns` cells, first child top left, and
 // sizes its own rectangle to hold them.
 class TileGrid : public Behaviour {
@@ -405,6 +415,7 @@ void BuildDailyRewardPanel(World& w, Transform* parent, CoinsPanels& out) {
   ui->buttonCloseReward = MakeButton(w, "OkButton", p, {0, -220}, {300, 120}, "OK", kGreen, 56);
   ui->panelReward = &popup->gameObject();
   popup->gameObject().SetActive(false);
+  panel->AddComponent<PopupOffOnShow>()->popup = &popup->gameObject();
 
   auto* calendarCoins = panel->AddComponent<CoinLabelOnShow>();
   calendarCoins->label = ui->cointtxt;

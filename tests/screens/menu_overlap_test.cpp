@@ -99,6 +99,17 @@ TEST(CoinPanelsScreen, EachPanelShowsTheBalanceOfTheMomentItOpens) {
   EXPECT_EQ(label(calendarPanel), "225");
 }
 
+TEST(CoinPanelsScreen, ReopeningTheCalendarShowsNoStalePopup) {
+  ScreenWorld s;
+  s.Tap("RewardButton");
+  s.Tap("ClaimButton");
+  ASSERT_NE(s.world().Find("RewardPopup"), nullptr) << "the claim's pop-up";
+  s.Tap("CloseWindow");  // the panel's X, beside the pop-up, closes the panel with it open
+  s.Tap("RewardButton");
+  EXPECT_EQ(s.world().Find("RewardPopup"), nullptr) << "no \"You got ...\" left over from the last claim";
+  EXPECT_NE(s.world().Find("CloseButton"), nullptr) << "the panel itself, with nothing to claim";
+}
+
 TEST(MatchHud, TheWhoseTurnLineLeavesTheTopBarTogglesUncovered) {
   ScreenWorld s;
   s.StartMatch("Computer", 2, "Red");  // the computer's seat is labelled "Player 2"

@@ -188,6 +188,9 @@ void BuildBoardScene(World& w) {
                              "+", 60);
   Button* confirm = MakeButton(w, scene::kPlayersConfirm, ct, {0, -230}, {420, 120}, art.button, kAccent, "Next",
                                52);  // child 4
+  // Back to the start screen: the last child, after every child the game reads by index.
+  Button* countBack = MakeButton(w, scene::kCountBackButton, ct, {-322, 322}, {64, 64}, art.disc,
+                                 {1, 1, 1, 0.25f}, "\u2039", 52);
   countPanel->SetActive(false);
 
   // Not enough coins for the table.
@@ -211,6 +214,8 @@ void BuildBoardScene(World& w) {
   }
   Button* start = MakeButton(w, scene::kStartButton, &colourPanel->transform(), {0, -240}, {420, 120}, art.button,
                              kAccent, "Start", 56);
+  Button* colourBack = MakeButton(w, scene::kColourBackButton, &colourPanel->transform(), {-322, 322}, {64, 64},
+                                  art.disc, {1, 1, 1, 0.25f}, "\u2039", 52);
   colourPanel->SetActive(false);
 
   // --- the test panel: type a face and throw it ---------------------------------------------
@@ -377,6 +382,9 @@ void BuildBoardScene(World& w) {
   OnClick<GameManager>(rewardBtn, gm, [](GameManager& g) { g.openrewardpnl(); });
   OnClick<GameManager>(wheelBtn, gm, [](GameManager& g) { g.openspinnerpnl(); });
   OnClick<GameManager>(restart, gm, [](GameManager& g) { g.ApplicationRestrt(); });
+  // A player who picked the wrong mode or count goes back to a fresh start screen.
+  for (Button* back : {countBack, colourBack})
+    OnClick<GameManager>(back, gm, [](GameManager& g) { g.ApplicationRestrt(); });
 
   OnClick<HUDHandler>(cheatSingleReveal, hudSingle, [](HUDHandler& h) { h.OnCheatDiceSixValue(); });
   OnClick<HUDHandler>(cheatOnlineReveal, hudOnline, [](HUDHandler& h) { h.OnCheatDiceSixValue(); });

@@ -43,6 +43,8 @@ inline constexpr const char* kPlayersFour = "PlayersFour";
 inline constexpr const char* kPlayersConfirm = "PlayersConfirm";
 inline constexpr const char* kStartButton = "StartGameButton";
 inline constexpr const char* kRestartButton = "RestartButton";
+inline constexpr const char* kCountBackButton = "CountBackButton";   // player count -> start screen
+inline constexpr const char* kColourBackButton = "ColourBackButton"; // colour choice -> start screen
 // "ColourRed", "ColourGreen", "ColourYellow", "ColourBlue".
 [[nodiscard]] std::string ColourButton(const std::string& colour);
 }  // namespace scene

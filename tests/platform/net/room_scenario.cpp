@@ -124,9 +124,9 @@ void RunRoomScenario(const std::function<void(NetClient&)>& configure, Stepper& 
   // Wrong argument types or an unknown name are logged and dropped.
   b.view->RPC("Hit", Target::All, {Value{std::string("no")}});
   b.view->RPC("Nope", Target::All);
-  st.Rounds(5);
+  // Both reach A (each is logged there) and neither runs.
+  EXPECT_TRUE(st.StepUntil([&] { return a.world->log().Contains("call Hit") && a.world->log().Contains("RPC Nope"); }));
   EXPECT_EQ(a.probe->calls.size(), 2u);
-  EXPECT_TRUE(a.world->log().Contains("Hit"));
 
   // The master client owns the scene view and streams its observed value.
   a.probe->streamed = 4.5f;

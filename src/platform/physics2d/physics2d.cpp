@@ -104,9 +104,8 @@ struct Node {
 
 struct Entry {
   Collider2D* collider = nullptr;
-  BoxCollider2D* box = nullptr;  // set when the collider is a box: it is watched in `boxes`
   uint64_t id = 0;               // 0: free slot
-  int watch = -1;                // its index in `boxes`
+  int watch = -1;                // a box: its index in `boxes`; -1 for other shapes
   bool trigger = false;          // the trigger flag of the last step (colliders of other shapes)
   bool placed = false;           // bounds are valid (colliders of other shapes)
   Bounds2D bounds;
@@ -406,13 +405,12 @@ void Physics2D::Register(Collider2D& c) {
   Entry& e = m.slots[slot];
   e = {};
   e.collider = &c;
-  e.box = dynamic_cast<BoxCollider2D*>(&c);
   e.id = m.nextId++;
-  if (e.box) {
+  if (auto* box = dynamic_cast<BoxCollider2D*>(&c)) {
     e.watch = static_cast<int>(m.boxes.size());
     BoxWatch& w = m.boxes.emplace_back();
     w.transform = &c.transform();
-    w.box = e.box;
+    w.box = box;
     w.slot = slot;
   } else {
     m.others.push_back(slot);

@@ -27,6 +27,8 @@ namespace {
 constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr int kMaxFontPixels = 1024;
+// The user data of an uploaded picture with no transparency (every alpha 255).
+char kOpaqueMark;
 constexpr int64_t kTextKeepFrames = 120;  // a string unused this long is dropped
 constexpr size_t kTextCacheCap = 512;
 
@@ -85,7 +87,6 @@ struct UiRenderer::Impl {
   RenderStats stats;
   TtfSession ttf;
   std::unordered_map<const Texture*, TexEntry> textures;
-  std::unordered_map<const SDL_Texture*, bool> opaqueTextures;  // uploads with no transparency
   std::map<std::pair<int, bool>, TTF_Font*> fonts;
   std::map<TextKey, TextEntry> texts;
   int64_t frame = 0;
@@ -126,7 +127,6 @@ struct UiRenderer::Impl {
     }
     auto it = textures.find(t.get());
     if (it != textures.end() && it->second.owner.lock() != t) {  // address reused by a new picture
-      opaqueTextures.erase(it->second.tex);
       SDL_DestroyTexture(it->second.tex);
       textures.erase(it);
       it = textures.end();
@@ -135,7 +135,6 @@ struct UiRenderer::Impl {
     TexEntry& e = it->second;
     if (e.tex && e.version == t->version()) return e.tex;
     if (e.tex && (e.w != w || e.h != h)) {
-      opaqueTextures.erase(e.tex);
       SDL_DestroyTexture(e.tex);
       e.tex = nullptr;
     }
@@ -156,7 +155,7 @@ struct UiRenderer::Impl {
     bool opaque = true;  // every pixel has alpha 255
     const auto& px = t->pixels();
     for (size_t i = 3; i < static_cast<size_t>(w) * h * 4 && opaque; i += 4) opaque = px[i] == 255;
-    opaqueTextures[e.tex] = opaque;
+    SDL_SetTextureUserData(e.tex, opaque ? &kOpaqueMark : nullptr);  // read by SubmitAsCopy
     ++stats.textureUploads;
     return e.tex;
   }
@@ -165,7 +164,6 @@ struct UiRenderer::Impl {
   void SweepTextures() {
     for (auto it = textures.begin(); it != textures.end();) {
       if (it->second.owner.expired()) {
-        opaqueTextures.erase(it->second.tex);
         SDL_DestroyTexture(it->second.tex);
         it = textures.erase(it);
       } else {
@@ -255,8 +253,7 @@ struct UiRenderer::Impl {
         return false;
       // An opaque picture drawn untinted replaces what is below: no blending needed, and the
       // software renderer then scales it straight into the target.
-      auto op = opaqueTextures.find(tex);
-      const bool solid = op != opaqueTextures.end() && op->second && c.a == 255;
+      const bool solid = SDL_GetTextureUserData(tex) == &kOpaqueMark && c.a == 255;
       SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
       SDL_SetTextureAlphaMod(tex, c.a);
       if (solid) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);

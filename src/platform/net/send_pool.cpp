@@ -7,6 +7,22 @@
 
 namespace ys::net {
 
+int SendPending(int fd, const std::string& bytes, size_t& at) {
+  while (at < bytes.size()) {
+    const ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      at += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return EAGAIN;
+    } else {
+      return n < 0 ? errno : EPIPE;
+    }
+  }
+  return 0;
+}
+
 SendPool::SendPool(int threads, std::function<void(std::vector<SendJob>&&)> done) : done_(std::move(done)) {
   for (int i = 0; i < threads; ++i) lanes_.push_back(std::make_unique<Lane>());
   for (auto& l : lanes_) l->thread = std::thread([this, lane = l.get()] { Run(*lane); });
@@ -47,19 +63,7 @@ void SendPool::Run(Lane& l) {
       if (l.stop) return;
       work.swap(l.inbox);
     }
-    for (SendJob& j : work) {
-      while (j.at < j.bytes.size()) {
-        const ssize_t n = ::send(j.fd, j.bytes.data() + j.at, j.bytes.size() - j.at, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
-          j.at += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-          continue;
-        } else {
-          j.error = (n < 0 && errno == EWOULDBLOCK) ? EAGAIN : (n < 0 ? errno : EPIPE);
-          break;
-        }
-      }
-    }
+    for (SendJob& j : work) j.error = SendPending(j.fd, j.bytes, j.at);
     done_(std::move(work));
     work.clear();
   }

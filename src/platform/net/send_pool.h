@@ -24,6 +24,10 @@ struct SendJob {
   std::vector<double> origins;   // the caller's bookkeeping, carried along
 };
 
+// Writes bytes[at..] to a non-blocking socket, advancing `at`: 0 when all is written,
+// EAGAIN when the socket is full, or the error that ended the connection.
+[[nodiscard]] int SendPending(int fd, const std::string& bytes, size_t& at);
+
 class SendPool {
  public:
   // `done` is called on a pool thread with each finished batch; it must hand the batch back

@@ -87,7 +87,7 @@ void AppendWsControl(WsOp op, std::string_view payload, std::string& out) {
   out.append(payload);
 }
 
-void AppendWsClose(uint16_t code, std::string_view reason, std::string& out) {
+std::string WsCloseBody(uint16_t code, std::string_view reason) {
   std::string body;
   body.push_back(static_cast<char>(code >> 8));
   body.push_back(static_cast<char>(code & 0xFF));
@@ -95,7 +95,11 @@ void AppendWsClose(uint16_t code, std::string_view reason, std::string& out) {
   size_t keep = std::min<size_t>(reason.size(), 123);
   while (keep > 0 && keep < reason.size() && (static_cast<uint8_t>(reason[keep]) & 0xC0) == 0x80) --keep;
   body.append(reason.substr(0, keep));
-  AppendWsControl(WsOp::Close, body, out);
+  return body;
+}
+
+void AppendWsClose(uint16_t code, std::string_view reason, std::string& out) {
+  AppendWsControl(WsOp::Close, WsCloseBody(code, reason), out);
 }
 
 }  // namespace ys::net

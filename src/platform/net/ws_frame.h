@@ -41,6 +41,8 @@ size_t WriteWsHeader(WsOp op, uint64_t length, char out[10]);
 // A whole unmasked control frame (ping, pong or close), payload cut to 125 bytes.
 void AppendWsControl(WsOp op, std::string_view payload, std::string& out);
 // A close frame's payload: the status code, then the reason cut to fit.
+[[nodiscard]] std::string WsCloseBody(uint16_t code, std::string_view reason);
+// The whole close frame with that payload.
 void AppendWsClose(uint16_t code, std::string_view reason, std::string& out);
 
 }  // namespace ys::net

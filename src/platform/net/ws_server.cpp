@@ -64,11 +64,7 @@ void RoomServer::Impl::Close(room::ConnId c, std::string_view reason) {
   if (!found) return;
   Session& s = **found;
   s.forgotten = true;
-  if (!s.closing) {
-    s.closing = true;
-    s.closingSince = Now();
-    s.closeReason = std::string(reason.substr(0, 120));
-  }
+  if (s.MarkClosing(Now())) s.closeReason = std::string(reason.substr(0, 120));
   ScheduleFlush(*found);
 }
 
@@ -77,9 +73,8 @@ void RoomServer::Impl::Queued(const std::shared_ptr<Session>& s) {
   if (s->out.size() + s->pend.size() - s->pendAt + s->flightBytes > opt.maxBacklogBytes) {
     // Posted: the service is in the middle of sending and hears of the loss afterwards.
     ++slowClosed;
-    s->closing = true;
-    s->closingSince = Now();
-    asio::post(ioc, [this, s] { Kill(s); });
+    s->MarkClosing(Now());
+    asio::post(ioc, [this, s] { Gone(s); });
     return;
   }
   ScheduleFlush(s);
@@ -111,7 +106,7 @@ void RoomServer::Impl::Open(tcp::socket sock) {
   error_code ec;
   sock.set_option(tcp::no_delay(true), ec);
   if (opt.socketSendBuffer > 0) sock.set_option(asio::socket_base::send_buffer_size(opt.socketSendBuffer), ec);
-  auto s = std::make_shared<Session>(*this, std::move(sock));
+  auto s = std::make_shared<Session>(std::move(sock));
   s->opened = s->lastHeard = Now();
   s->id = sessions.Insert(s);
   s->hs->async_accept([this, s](error_code e) {
@@ -166,7 +161,7 @@ void RoomServer::Impl::OnTick() {
       ScheduleFlush(s);
     }
   });
-  for (auto& s : kill) Kill(s);
+  for (auto& s : kill) Gone(s);
 }
 
 void RoomServer::Impl::TakeStats() {
@@ -213,14 +208,14 @@ void RoomServer::Impl::DoStop(const std::string& reason) {
   sessions.ForEach([&](room::ConnId, const std::shared_ptr<Session>& s) {
     if (!s->open) unopened.push_back(s);
   });
-  for (auto& s : unopened) Kill(s);
+  for (auto& s : unopened) Gone(s);
   if (sessions.empty()) return Finish();
   stopTimer.expires_after(std::chrono::seconds(3));
   stopTimer.async_wait([this](error_code e) {
     if (e) return;
     std::vector<std::shared_ptr<Session>> all;
     sessions.ForEach([&](room::ConnId, const std::shared_ptr<Session>& s) { all.push_back(s); });
-    for (auto& s : all) Kill(s);
+    for (auto& s : all) Gone(s);
     Finish();
   });
 }

@@ -48,12 +48,17 @@ inline constexpr size_t kReadChunk = 64 * 1024;  // one read off a socket after 
 // reads and writes its frames itself on the non-blocking socket: everything sent to it in
 // one turn of the loop becomes one binary frame and, usually, one send() call.
 struct Session : std::enable_shared_from_this<Session> {
-  Session(RoomServer::Impl& s, tcp::socket sock)
-      : srv(s), hs(std::make_unique<websocket::stream<tcp::socket, false>>(std::move(sock))),
-        sock(hs->get_executor()) {}
+  explicit Session(tcp::socket sock)
+      : hs(std::make_unique<websocket::stream<tcp::socket, false>>(std::move(sock))), sock(hs->get_executor()) {}
   tcp::socket& Socket() { return hs ? hs->next_layer() : sock; }
+  // Starts the closing grace period; false when it had started already.
+  bool MarkClosing(double now) {
+    if (closing) return false;
+    closing = true;
+    closingSince = now;
+    return true;
+  }
 
-  RoomServer::Impl& srv;
   std::unique_ptr<websocket::stream<tcp::socket, false>> hs;  // only until the handshake is done
   tcp::socket sock;
   std::array<char, 256> first;  // each wait for input reads into this first
@@ -99,17 +104,19 @@ struct RoomServer::Impl : room::ServiceHost {
   // Reads the rest of what the socket holds; false when the session ended.
   bool ReadRest(const std::shared_ptr<Session>& s);
   // Handles every whole frame in the bytes that arrived, keeping a partial one for later.
-  void OnBytes(const std::shared_ptr<Session>& s, char* data, size_t len);
+  void OnBytes(const std::shared_ptr<Session>& s, char* data, size_t len, double now);
   // Handles the whole frames at the start of [data, data+len); returns the bytes used.
-  size_t Frames(const std::shared_ptr<Session>& s, char* data, size_t len);
+  size_t Frames(const std::shared_ptr<Session>& s, char* data, size_t len, double now);
   // One whole message from the client.
-  void Deliver(const std::shared_ptr<Session>& s, const char* data, size_t n, bool binary);
+  void Deliver(const std::shared_ptr<Session>& s, const char* data, size_t n, bool binary, double now);
   // A frame no WebSocket client may send: the connection is closed with status 1002.
   void ProtocolError(const std::shared_ptr<Session>& s);
   void StartClose(const std::shared_ptr<Session>& s, uint16_t code, std::string_view reason);
   void ScheduleFlush(const std::shared_ptr<Session>& s);
   // Turns this turn's payload into one binary frame at the end of the pending bytes.
   static void FrameOut(Session& s);
+  // Queues the session's one close frame with this payload, after this turn's messages.
+  static void QueueClose(Session& s, std::string_view body);
   void Flush(const std::shared_ptr<Session>& s);
   // Gives the pending bytes to a send thread; the session's lane is fixed by its id so that
   // its frames leave in order.
@@ -123,6 +130,7 @@ struct RoomServer::Impl : room::ServiceHost {
   // Both sides have said goodbye: the socket can go. A stream that no longer parses cannot
   // carry the peer's answer, so the server ends its side and waits for the peer's end.
   void AfterWrite(const std::shared_ptr<Session>& s);
+  // Drops the socket at once; the service hears of it unless it closed the session itself.
   void Gone(const std::shared_ptr<Session>& s);
 
   // --- metrics over HTTP (ws_metrics.cpp) ------------------------------------
@@ -131,8 +139,6 @@ struct RoomServer::Impl : room::ServiceHost {
   void ServeMetrics(std::shared_ptr<tcp::socket> sock);
 
   double Now() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
-  // Drops the socket at once; the service hears of it unless it closed the session itself.
-  void Kill(const std::shared_ptr<Session>& s) { Gone(s); }
   asio::io_context ioc{1};
   ServerOptions opt;
   room::RoomService service;

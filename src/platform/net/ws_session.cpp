@@ -10,7 +10,7 @@ void RoomServer::Impl::WaitRead(const std::shared_ptr<Session>& s) {
   s->sock.async_read_some(asio::buffer(s->first), [this, s](error_code ec, size_t n) {
     if (s->dead) return;
     if (ec) return Gone(s);  // end of stream or a socket error
-    OnBytes(s, s->first.data(), n);
+    OnBytes(s, s->first.data(), n, Now());
     if (s->dead) return;
     // A full small buffer may mean more is waiting: read it all now.
     if (n == s->first.size() && !ReadRest(s)) return;
@@ -33,7 +33,7 @@ bool RoomServer::Impl::ReadRest(const std::shared_ptr<Session>& s) {
       Gone(s);
       return false;
     }
-    OnBytes(s, readBuf.get(), static_cast<size_t>(n));
+    OnBytes(s, readBuf.get(), static_cast<size_t>(n), Now());
     if (s->dead) return false;
     // A short read emptied the socket; the next arrival wakes the wait.
     if (static_cast<size_t>(n) < kReadChunk) return true;
@@ -41,22 +41,22 @@ bool RoomServer::Impl::ReadRest(const std::shared_ptr<Session>& s) {
 }
 
 // Handles every whole frame in the bytes that arrived, keeping a partial one for later.
-void RoomServer::Impl::OnBytes(const std::shared_ptr<Session>& s, char* data, size_t len) {
+void RoomServer::Impl::OnBytes(const std::shared_ptr<Session>& s, char* data, size_t len, double now) {
   if (s->broken) return;  // only the end of the stream matters now
   if (s->in.empty()) {
-    const size_t used = Frames(s, data, len);
+    const size_t used = Frames(s, data, len, now);
     if (!s->dead && used < len) s->in.assign(data + used, len - used);
     return;
   }
   s->in.append(data, len);
-  const size_t used = Frames(s, s->in.data(), s->in.size());
+  const size_t used = Frames(s, s->in.data(), s->in.size(), now);
   if (s->dead) return;
   s->in.erase(0, used);
   if (s->in.empty() && s->in.capacity() > kKeepCapacity) std::string().swap(s->in);
 }
 
 // Handles the whole frames at the start of [data, data+len); returns the bytes used.
-size_t RoomServer::Impl::Frames(const std::shared_ptr<Session>& s, char* data, size_t len) {
+size_t RoomServer::Impl::Frames(const std::shared_ptr<Session>& s, char* data, size_t len, double now) {
   const size_t limit = opt.service.limits.maxFrameBytes;
   size_t at = 0;
   while (at < len && !s->dead && !s->broken) {
@@ -67,10 +67,11 @@ size_t RoomServer::Impl::Frames(const std::shared_ptr<Session>& s, char* data, s
       ProtocolError(s);
       break;
     }
-    // Far over the frame limit: counted, and the connection goes at once.
-    if (h.length > 4 * limit || s->message.size() + h.length > 4 * limit) {
-      if (!s->forgotten) service.OnBadInput(s->id, room::BadInput::Oversized, Now());
-      Kill(s);
+    // Far over the frame limit, alone or with the fragments before it: counted, and the
+    // connection goes at once.
+    if (s->message.size() + h.length > 4 * limit) {
+      if (!s->forgotten) service.OnBadInput(s->id, room::BadInput::Oversized, now);
+      Gone(s);
       break;
     }
     if (len - at - h.headerBytes < h.length) break;
@@ -78,7 +79,7 @@ size_t RoomServer::Impl::Frames(const std::shared_ptr<Session>& s, char* data, s
     const size_t plen = static_cast<size_t>(h.length);
     net::ApplyWsMask(payload, plen, h.mask);
     at += h.headerBytes + plen;
-    s->lastHeard = Now();
+    s->lastHeard = now;
     switch (static_cast<net::WsOp>(h.opcode)) {
       case net::WsOp::Text:
       case net::WsOp::Binary:
@@ -87,7 +88,7 @@ size_t RoomServer::Impl::Frames(const std::shared_ptr<Session>& s, char* data, s
           break;
         }
         if (h.fin) {
-          Deliver(s, payload, plen, h.opcode == static_cast<uint8_t>(net::WsOp::Binary));
+          Deliver(s, payload, plen, h.opcode == static_cast<uint8_t>(net::WsOp::Binary), now);
         } else {
           s->inMessage = true;
           s->messageBinary = h.opcode == static_cast<uint8_t>(net::WsOp::Binary);
@@ -102,7 +103,7 @@ size_t RoomServer::Impl::Frames(const std::shared_ptr<Session>& s, char* data, s
         s->message.append(payload, plen);
         if (h.fin) {
           s->inMessage = false;
-          Deliver(s, s->message.data(), s->message.size(), s->messageBinary);
+          Deliver(s, s->message.data(), s->message.size(), s->messageBinary, now);
           s->message.clear();
           if (s->message.capacity() > kKeepCapacity) std::string().swap(s->message);
         }
@@ -115,16 +116,9 @@ size_t RoomServer::Impl::Frames(const std::shared_ptr<Session>& s, char* data, s
         break;
       case net::WsOp::Close:
         s->closeReceived = true;
-        if (!s->closeSent) {
-          // Answer with the peer's own status code, as the closing handshake asks.
-          FrameOut(*s);
-          net::AppendWsControl(net::WsOp::Close, std::string_view(payload, std::min<size_t>(plen, 2)), s->pend);
-          s->closeSent = true;
-        }
-        if (!s->closing) {
-          s->closing = true;
-          s->closingSince = Now();
-        }
+        // Answer with the peer's own status code, as the closing handshake asks.
+        QueueClose(*s, std::string_view(payload, std::min<size_t>(plen, 2)));
+        s->MarkClosing(now);
         ScheduleFlush(s);
         return at;  // nothing after a close frame counts
     }
@@ -133,9 +127,9 @@ size_t RoomServer::Impl::Frames(const std::shared_ptr<Session>& s, char* data, s
 }
 
 // One whole message from the client.
-void RoomServer::Impl::Deliver(const std::shared_ptr<Session>& s, const char* data, size_t n, bool binary) {
+void RoomServer::Impl::Deliver(const std::shared_ptr<Session>& s, const char* data, size_t n, bool binary,
+                               double now) {
   if (s->forgotten || s->closing) return;
-  const double now = Now();
   origin = now;
   ++framesIn;
   if (!binary) {
@@ -171,16 +165,16 @@ void RoomServer::Impl::ProtocolError(const std::shared_ptr<Session>& s) {
 }
 
 void RoomServer::Impl::StartClose(const std::shared_ptr<Session>& s, uint16_t code, std::string_view reason) {
-  if (!s->closing) {
-    s->closing = true;
-    s->closingSince = Now();
-  }
-  if (!s->closeSent) {
-    FrameOut(*s);
-    net::AppendWsClose(code, reason, s->pend);
-    s->closeSent = true;
-  }
+  s->MarkClosing(Now());
+  QueueClose(*s, net::WsCloseBody(code, reason));
   ScheduleFlush(s);
+}
+
+void RoomServer::Impl::QueueClose(Session& s, std::string_view body) {
+  if (s.closeSent) return;
+  FrameOut(s);
+  net::AppendWsControl(net::WsOp::Close, body, s.pend);
+  s.closeSent = true;
 }
 
 void RoomServer::Impl::ScheduleFlush(const std::shared_ptr<Session>& s) {
@@ -226,14 +220,11 @@ void RoomServer::Impl::FrameOut(Session& s) {
 void RoomServer::Impl::Flush(const std::shared_ptr<Session>& s) {
   if (s->dead || s->sending) return;  // a write in flight flushes again when it is back
   if (!s->open) {
-    if (s->closing) Kill(s);
+    if (s->closing) Gone(s);
     return;
   }
   FrameOut(*s);
-  if (s->closing && !s->closeSent) {
-    net::AppendWsClose(1000, s->closeReason, s->pend);
-    s->closeSent = true;
-  }
+  if (s->closing) QueueClose(*s, net::WsCloseBody(1000, s->closeReason));
   if (pool && !s->writeWaiting && s->pendAt < s->pend.size()) return Hand(s);
   Write(s);
 }
@@ -295,15 +286,8 @@ void RoomServer::Impl::OnSent(std::vector<net::SendJob>& jobs) {
 // Hands the pending bytes to the socket; what it cannot take now waits for it to drain.
 void RoomServer::Impl::Write(const std::shared_ptr<Session>& s) {
   if (s->dead || s->writeWaiting) return;
-  const int fd = s->sock.native_handle();
-  while (s->pendAt < s->pend.size()) {
-    const ssize_t n = ::send(fd, s->pend.data() + s->pendAt, s->pend.size() - s->pendAt, MSG_NOSIGNAL);
-    if (n > 0) {
-      s->pendAt += static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+  if (const int err = net::SendPending(s->sock.native_handle(), s->pend, s->pendAt)) {
+    if (err == EAGAIN) {
       s->writeWaiting = true;
       s->sock.async_wait(tcp::socket::wait_write, [this, s](error_code ec) {
         s->writeWaiting = false;
@@ -336,7 +320,7 @@ void RoomServer::Impl::Delivered(std::vector<double>& origins) {
 // carry the peer's answer, so the server ends its side and waits for the peer's end.
 void RoomServer::Impl::AfterWrite(const std::shared_ptr<Session>& s) {
   if (s->closeSent && s->closeReceived) {
-    Kill(s);
+    Gone(s);
   } else if (s->closeSent && s->broken && !s->finSent) {
     s->finSent = true;
     ::shutdown(s->sock.native_handle(), SHUT_WR);

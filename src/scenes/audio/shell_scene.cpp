@@ -139,6 +139,13 @@ Button* Toggle(World& w, Transform* parent, const char* name, glm::vec2 pos, con
   return b;
 }
 
+// A press of `b` plays the interface click.
+void ClickOnPress(Button* b, AudioManager* am) {
+  b->onClick.AddListener([ref = Ref<AudioManager>(am)] {
+    if (AudioManager* a = ref.get()) a->AddButtonTouchEffect();
+  });
+}
+
 // Every button under `root` also plays the interface click (heard while the click sound is on),
 // except the music and click toggles: their gated press plays its own click, judged before the
 // toggle, and a second click from here would double it.
@@ -146,9 +153,7 @@ void ClickOnEveryButton(GameObject* root, AudioManager* am) {
   if (!root || !am) return;
   for (Button* b : root->GetComponentsInChildren<Button>(true)) {
     if (b->GetComponent<MusicButton>() || b->GetComponent<SoundButton>()) continue;
-    b->onClick.AddListener([ref = Ref<AudioManager>(am)] {
-      if (AudioManager* a = ref.get()) a->AddButtonTouchEffect();
-    });
+    ClickOnPress(b, am);
   }
 }
 
@@ -281,9 +286,7 @@ void AddShellToBoardScene(World& w) {
           b->onClick.RemoveAllListeners();
           ShowOnClick(b, notice, true);
           if (modePanel) ShowOnClick(b, modePanel, false);
-          b->onClick.AddListener([ref = Ref<AudioManager>(am)] {
-            if (AudioManager* a = ref.get()) a->AddButtonTouchEffect();
-          });
+          ClickOnPress(b, am);
         }
   }
 }

@@ -71,6 +71,11 @@ void RegisterPrefabs(World& w) {
   });
 }
 
+// Dark letters on a light face (gold, yellow), where white can hardly be read.
+void DarkCaption(Button* b) {
+  if (Transform* l = b->transform().Find("Label")) l->gameObject().GetComponent<Text>()->color = kInk;
+}
+
 }  // namespace
 
 void BuildBoardScene(World& w) {
@@ -150,8 +155,8 @@ void BuildBoardScene(World& w) {
   // shape bulges at the sides), and dark captions: white on gold can hardly be read.
   Button* rewardBtn = MakeButton(w, "RewardButton", mt, {330, 880}, {110, 90}, art.panel, kGold, "Daily", 26);
   Button* wheelBtn = MakeButton(w, "WheelButton", mt, {200, 880}, {110, 90}, art.panel, kGold, "Spin", 26);
-  for (Button* b : {rewardBtn, wheelBtn})
-    if (Transform* l = b->transform().Find("Label")) l->gameObject().GetComponent<Text>()->color = kInk;
+  DarkCaption(rewardBtn);
+  DarkCaption(wheelBtn);
 
   // Mode choice.
   GameObject* modePanel = Element(w, "ModePanel", mt, {0, 0}, {760, 760});
@@ -166,8 +171,7 @@ void BuildBoardScene(World& w) {
   for (int i = 0; i < 4; ++i)
     modeButtons.push_back(MakeButton(w, modes[i].name, &modePanel->transform(), {0, 160 - 140.0f * i}, {600, 110},
                                      art.button, modes[i].tint, modes[i].label, 44));
-  // Dark letters on the yellow face, where white can hardly be read.
-  if (Transform* l = modeButtons[3]->transform().Find("Label")) l->gameObject().GetComponent<Text>()->color = kInk;
+  DarkCaption(modeButtons[3]);  // the yellow one
 
   // Player count (with the online table fee controls).
   GameObject* countPanel = Element(w, "playerselectionforonlineMultpnl", mt, {0, 0}, {760, 760});

@@ -24,6 +24,7 @@
 #include "scenes/art/game_art.h"
 #include "scenes/audio/clips.h"
 #include "scenes/audio/shell_scene.h"
+#include "scenes/board_layout.h"
 #include "scenes/scenes.h"
 #include "shell/ConfigFile.h"
 #include "shell/DesktopTouch.h"
@@ -134,7 +135,8 @@ int main(int argc, char** argv) {
   if (players != 2 && players != 4) return Misuse("--players must be 2 or 4");
   choice.players = players;
   if (!colour.empty()) {
-    if (colour != "Red" && colour != "Green" && colour != "Yellow" && colour != "Blue")
+    if (std::find(ys::board::kColourNames.begin(), ys::board::kColourNames.end(), colour) ==
+        ys::board::kColourNames.end())
       return Misuse("--colour must be Red, Green, Yellow or Blue, got \"" + colour + "\"");
     choice.colour = colour;
   }

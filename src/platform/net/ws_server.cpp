@@ -120,7 +120,7 @@ void RoomServer::Impl::Open(tcp::socket sock) {
     if (nb) return Gone(s);
     s->open = true;
     s->lastHeard = Now();
-    service.OnConnect(s->id, Now());
+    service.OnConnect(s->id, s->lastHeard);
     WaitRead(s);
   });
 }
@@ -198,8 +198,7 @@ void RoomServer::Impl::DoStop(const std::string& reason) {
   if (stopping) return;
   stopping = true;
   error_code ec;
-  acceptor.close(ec);
-  acceptRetry.cancel();
+  acceptor.close(ec);  // a pending retry sees `stopping` and accepts no more
   metricsAcceptor.close(ec);
   if (signals) signals->cancel(ec);
   origin = Now();
@@ -223,7 +222,6 @@ void RoomServer::Impl::DoStop(const std::string& reason) {
 void RoomServer::Impl::Finish() {
   if (finished) return;
   finished = true;
-  error_code ec;
   tick.cancel();
   statsTimer.cancel();
   stopTimer.cancel();

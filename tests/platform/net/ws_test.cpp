@@ -61,9 +61,10 @@ struct WsFixture : ::testing::Test {
     ASSERT_TRUE(d.net->ConnectUsingSettings("v1.0"));
     ASSERT_TRUE(st.StepUntil([&] { return d.probe->Has("connected"); }, 4000));
   }
-  // A raw client that has said hello.
-  std::unique_ptr<RawWsClient> Raw() {
+  // A raw client that has said hello (with a small receive buffer when one is given).
+  std::unique_ptr<RawWsClient> Raw(int receiveBuffer = 0) {
     auto r = std::make_unique<RawWsClient>();
+    if (receiveBuffer > 0) r->SetReceiveBuffer(receiveBuffer);
     EXPECT_TRUE(r->Connect("127.0.0.1", port));
     std::string f;
     net::EncodeClient(room::Hello{room::kProtocolVersion, "v1.0", "raw"}, f);
@@ -362,11 +363,8 @@ TEST_F(WsFixture, SlowReadersGetEverythingInOrderAndNonReadersAreCutOff) {
     net::EncodeClient(room::CreateRoom{"slow", 4, true, true, {}, {}}, f);
     sender->SendBinary(f);
     ASSERT_TRUE(ReadUntil<room::Joined>(*sender).has_value());
-    auto reader = std::make_unique<RawWsClient>();
-    reader->SetReceiveBuffer(4096);
-    ASSERT_TRUE(reader->Connect("127.0.0.1", port));
+    auto reader = Raw(4096);
     f.clear();
-    net::EncodeClient(room::Hello{room::kProtocolVersion, "v1.0", "slow"}, f);
     net::EncodeClient(room::JoinRoom{"slow"}, f);
     reader->SendBinary(f);
     ASSERT_TRUE(ReadUntil<room::Joined>(*reader).has_value());

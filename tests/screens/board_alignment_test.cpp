@@ -13,11 +13,6 @@ std::vector<glm::vec2> InsideEdges(glm::vec2 c) {
   return {c + glm::vec2(in, 0), c - glm::vec2(in, 0), c + glm::vec2(0, in), c - glm::vec2(0, in)};
 }
 
-glm::vec2 CanvasOf(const GameObject& g) {
-  const glm::vec3 p = g.transform().position();
-  return {p.x, p.y};
-}
-
 TEST(BoardAlignment, PaintedSquaresLieUnderTheSquareObjectsForEveryLocalColour) {
   struct Case { int local; int players; };
   // Red with two players, Yellow and Green are nudged by set-up; Blue is not.

@@ -5,26 +5,10 @@
 // texts, and the privacy control shows only when it has an address to open.
 #include "screens/screen_fixture.h"
 
-#include <functional>
-
 #include "platform/ui/eventsystem.h"
 
 namespace ys::screens {
 namespace {
-
-// Counts the pixels in a canvas rectangle (centre, half sizes) that satisfy `pick`.
-int Count(ScreenWorld& s, const Picture& pic, glm::vec2 centre, glm::vec2 half, const std::function<bool(Rgb)>& pick) {
-  int n = 0;
-  const glm::vec2 a = s.CanvasToScreen(centre - half), b = s.CanvasToScreen(centre + half);
-  for (float y = a.y; y < b.y; y += 1)
-    for (float x = a.x; x < b.x; x += 1) n += pick(pic.At({x, y}));
-  return n;
-}
-
-glm::vec2 CanvasOf(GameObject& g) {
-  const glm::vec3 p = g.transform().position();
-  return {p.x, p.y};
-}
 
 // True when `g` is `ancestor` or lies under it.
 bool IsWithin(GameObject& g, GameObject& ancestor) {

@@ -133,6 +133,21 @@ class ScreenWorld {
   int w_, h_;
 };
 
+// An object's place on the canvas (canvas units, origin at the centre, y up).
+inline glm::vec2 CanvasOf(const GameObject& g) {
+  const glm::vec3 p = g.transform().position();
+  return {p.x, p.y};
+}
+
+// Counts the pixels in a canvas rectangle (centre, half sizes) that satisfy `pick`.
+template <class Pick> int Count(ScreenWorld& s, const Picture& pic, glm::vec2 centre, glm::vec2 half, Pick pick) {
+  int n = 0;
+  const glm::vec2 a = s.CanvasToScreen(centre - half), b = s.CanvasToScreen(centre + half);
+  for (float y = a.y; y < b.y; y += 1)
+    for (float x = a.x; x < b.x; x += 1) n += pick(pic.At({x, y}));
+  return n;
+}
+
 // The canvas point of the board's corner yard areas: a point inside each corner's coloured
 // block, outside its white court (bottom-left, top-left, top-right, bottom-right).
 inline glm::vec2 YardCorner(int corner) {

@@ -29,11 +29,7 @@ glm::vec2 At(ScreenWorld& s, const GameObject& g, glm::vec2 canvasOffset = {0, 0
 
 // Counts the pixels near `colour` in a canvas rectangle (centre, half sizes).
 int CountNear(ScreenWorld& s, const Picture& pic, glm::vec2 centre, glm::vec2 half, Rgb colour, int tol = 40) {
-  int n = 0;
-  const glm::vec2 a = s.CanvasToScreen(centre - half), b = s.CanvasToScreen(centre + half);
-  for (float y = a.y; y < b.y; y += 1)
-    for (float x = a.x; x < b.x; x += 1) n += Near(pic.At({x, y}), colour, tol);
-  return n;
+  return Count(s, pic, centre, half, [&](Rgb p) { return Near(p, colour, tol); });
 }
 
 // The seat's colour marker ring, a point on its top edge.

@@ -42,12 +42,17 @@ void WheelControl::Start() {
   ResetAll();
 }
 
-void WheelControl::CheckTime() {
-  Clock& clock = world().Service<Clock>();
-  currentDate = clock.Now();
+std::optional<DateTime> WheelControl::StoredStamp(std::string* raw) const {
   const std::string stored = world().Service<Prefs>().GetString(kStampKey, "");
   const auto packed = ParseInt64(stored);
-  const auto old = packed ? FromPacked(*packed, clock.CurrentOffsetMinutes()) : std::nullopt;
+  if (raw) *raw = stored;
+  return packed ? FromPacked(*packed, world().Service<Clock>().CurrentOffsetMinutes()) : std::nullopt;
+}
+
+void WheelControl::CheckTime() {
+  currentDate = world().Service<Clock>().Now();
+  std::string stored;
+  const auto old = StoredStamp(&stored);
   if (!old) {
     // The button keeps its state: an unreadable stamp neither opens nor closes the wheel.
     world().log().Error("WheelControl: stored spin time \"{}\" is not a packed date-time; check skipped", stored);

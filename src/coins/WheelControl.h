@@ -10,6 +10,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/app/clock.h"
 #include "platform/engine/engine.h"
@@ -45,6 +47,9 @@ class WheelControl : public Behaviour {
   void ResetAll();
   // Enables the spin button exactly when 24 hours or more lie between now and the stamp.
   void CheckTime();
+  // The stored spin time as local time; none when it is missing or unreadable (the stored
+  // text goes to `raw` when asked for).
+  [[nodiscard]] std::optional<DateTime> StoredStamp(std::string* raw = nullptr) const;
 
   void Start() override;
 

@@ -18,7 +18,6 @@
 #include "coins/WheelControl.h"
 #include "coins/Wallet.h"
 #include "platform/app/clock.h"
-#include "platform/prefs/prefs.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect.h"
@@ -60,11 +59,8 @@ class WheelPanelHook : public Behaviour {
     std::string line;
     Button* b = w->spinbtn.get();
     if (b && !b->interactable) {
-      Clock& clock = world().Service<Clock>();
-      const auto packed = ParseInt64(world().Service<Prefs>().GetString(WheelControl::kStampKey, ""));
-      const auto stamp = packed ? FromPacked(*packed, clock.CurrentOffsetMinutes()) : std::nullopt;
-      if (stamp) {
-        const TimeSpan since = clock.Now() - *stamp;
+      if (const auto stamp = w->StoredStamp()) {
+        const TimeSpan since = world().Service<Clock>().Now() - *stamp;
         const TimeSpan left = TimeSpan::FromHours(24) - TimeSpan::FromTicks(std::abs(since.ticks));
         if (left.ticks > 0) {
           // Whole seconds rounded up, so it reads 00:00:00 only as the wheel opens.

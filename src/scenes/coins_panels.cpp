@@ -349,9 +349,7 @@ void BuildWheelPanel(World& w, Transform* parent, CoinsPanels& out) {
   auto* hook = wheelObj->AddComponent<WheelPanelHook>();
   hook->wheel = wheel;
   hook->status = Label(w, "NextSpin", f, {0, -650}, {900, 60}, "", 38, Color::RGBA8(220, 224, 240));
-  auto* wheelCoins = panel->AddComponent<CoinLabelOnShow>();
-  wheelCoins->label = coins;
-  out.wheelCoins = wheelCoins;
+  panel->AddComponent<CoinLabelOnShow>()->label = coins;
   panel->SetActive(false);
   out.wheelPanel = panel;
   out.wheel = wheel;
@@ -413,9 +411,7 @@ void BuildDailyRewardPanel(World& w, Transform* parent, CoinsPanels& out) {
   popup->gameObject().SetActive(false);
   panel->AddComponent<PopupOffOnShow>()->popup = &popup->gameObject();
 
-  auto* calendarCoins = panel->AddComponent<CoinLabelOnShow>();
-  calendarCoins->label = ui->cointtxt;
-  out.calendarCoins = calendarCoins;
+  panel->AddComponent<CoinLabelOnShow>()->label = ui->cointtxt;
 
   ui->canvas = panel;
   ui->dailyRewardPrefab = kDailyRewardTilePrefab;
@@ -528,8 +524,9 @@ void ConnectCoinsPanels(const CoinsPanels& panels, GameManager* gm) {
       }
     });
   }
-  for (Behaviour* b : {panels.wheelCoins, panels.calendarCoins})
-    if (b) static_cast<CoinLabelOnShow*>(b)->gm = gm;
+  // Both panels keep their coin label on the balance.
+  for (GameObject* p : {panels.wheelPanel, panels.dailyRewardPanel})
+    if (auto* label = p ? p->GetComponent<CoinLabelOnShow>() : nullptr) label->gm = gm;
   gm->spinnerpnlObj = panels.wheelPanel;
   gm->dailrewardpnlObj = panels.dailyRewardPanel;
 }

@@ -31,8 +31,6 @@ struct CoinsPanels {
   RewardTotalListener* rewardTotal = nullptr;
   GameObject* advertButton = nullptr;        // the watch-advert button (move it where the menu wants it)
   PlayOrvoAd* advert = nullptr;
-  Behaviour* wheelCoins = nullptr;            // keeps the wheel panel's coin label on the balance
-  Behaviour* calendarCoins = nullptr;         // the same for the calendar panel's label
 };
 
 // Builds the panels and the advert button under `canvasParent` (the menu's canvas).

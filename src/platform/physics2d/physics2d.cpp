@@ -269,9 +269,10 @@ struct Physics2D::Impl {
     const Transform* parent = t.parent();
     uint64_t diff = static_cast<uint64_t>(!w.placed) | static_cast<uint64_t>(box.isTrigger != w.trigger) |
                     static_cast<uint64_t>(parent != w.parent);
-    if (parent && w.parentNode >= 0) {
+    if (parent && parent == w.parent && w.parentNode >= 0) {
       // While `parent` is unchanged, the node at that index is its node (nodes are only ever
-      // dropped all together, and then every box forgets its index).
+      // dropped all together, and then every box forgets its index). A changed parent is a
+      // move already, and the old one may be gone: its node is not looked at.
       Check(w.parentNode);
       diff |= nodes[static_cast<size_t>(w.parentNode)].version != w.parentVersion;
     } else {

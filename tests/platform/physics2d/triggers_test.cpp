@@ -303,3 +303,30 @@ TEST(Triggers, CallbacksThatDisableDestroyAndCreateAreSafe) {
   EXPECT_GE(m->exits, 1);
   EXPECT_EQ(f.physics().Touching(*token).size(), 3u) << "the square and the two spawned triggers";
 }
+
+TEST(Triggers, ABoxMovedToANewParentWhileTheOldOneIsRemovedBetweenStepsStillEnters) {
+  // Two frames per fixed step, so the old parent is gone before the step that sees the move.
+  World w(WorldDef{1, 2 * kDt});
+  Calls log;
+  auto box = [&](const std::string& name, Transform* parent, glm::vec2 pos, bool trigger) {
+    GameObject* g = w.CreateGameObject(name, parent);
+    g->transform().localPosition = glm::vec3(pos, 0);
+    g->AddComponent<BoxCollider2D>()->isTrigger = trigger;
+    g->AddComponent<Recorder>(&log);
+    return g;
+  };
+  box("square", nullptr, {5, 0}, true);
+  GameObject* oldParent = w.CreateGameObject("old");
+  GameObject* newParent = w.CreateGameObject("new");
+  newParent->transform().localPosition = {5, 0, 0};
+  GameObject* token = box("token", &oldParent->transform(), {0, 0}, false);
+  w.Step(kDt);
+  w.Step(kDt);
+  ASSERT_TRUE(log.empty());
+
+  token->transform().SetParent(&newParent->transform(), false);
+  w.Destroy(oldParent);
+  w.Step(kDt);  // no fixed step: the old parent is removed at the end of this frame
+  w.Step(kDt);
+  EXPECT_EQ(log, (Calls{"square+token", "token+square"}));
+}

@@ -71,11 +71,10 @@ void PinchZoom::Update() {
   } else if (fingers == 1 && first.phase == TouchPhase::Began && first.tapCount == 2) {
     ResetView();
   }
-  TwoFingerCheck();
+  TwoFingerCheck(*in);
 }
 
-void PinchZoom::TwoFingerCheck() {
-  Input& in = *input_;  // Update found it
+void PinchZoom::TwoFingerCheck(Input& in) {
   if (in.touchCount() != 2) return;
   const Touch t0 = in.GetTouch(0), t1 = in.GetTouch(1);
   const glm::vec3 s = PivotScale();

@@ -48,9 +48,9 @@ class PinchZoom : public Behaviour {
   [[nodiscard]] glm::vec3 PivotScale() const;
   // Clamps a world position into the pan bounds of the current zoom.
   [[nodiscard]] glm::vec3 ClampToBounds(glm::vec3 p) const;
-  void TwoFingerCheck();
+  void TwoFingerCheck(Input& in);
   bool ready_ = false;
-  Input* input_ = nullptr;  // found once at start (services outlive scenes)
+  Input* input_ = nullptr;  // found by the first Update (services outlive scenes)
 };
 
 }  // namespace ys

@@ -22,15 +22,12 @@ void MatchDriver::Update() {
     step_ = 0;
     wait_ = choice.framesBetweenPresses;
     overFor_ = 0;
+    presses_ = scene::StartPresses(choice.mode == "Local Multiplayer", choice.players != 2, choice.colour);
   }
-  const char* presses[] = {choice.mode == "Local Multiplayer" ? scene::kModeLocal : scene::kModeComputer,
-                           choice.players == 2 ? scene::kPlayersTwo : scene::kPlayersFour, scene::kPlayersConfirm,
-                           nullptr /* colour */, scene::kStartButton};
-  constexpr int kPresses = 5;
+  constexpr int kPresses = static_cast<int>(std::tuple_size_v<decltype(presses_)>);
   if (step_ < kPresses) {
     if (--wait_ > 0) return;
-    const std::string name = presses[step_] ? presses[step_] : scene::ColourButton(choice.colour);
-    if (GameObject* g = w.Find(name)) TapControl(w, g);
+    if (GameObject* g = w.Find(presses_[step_])) TapControl(w, g);
     wait_ = choice.framesBetweenPresses;
     if (++step_ == kPresses && choice.tapper) {
       auto* t = w.CreateGameObject("DemoTapper")->AddComponent<BuiltInTapper>();

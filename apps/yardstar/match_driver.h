@@ -4,6 +4,7 @@
 // after a game over presses "Play again" a few seconds later.
 // Depends on: engine, scenes (names of the controls, tapper).
 #pragma once
+#include <array>
 #include <string>
 
 #include "platform/engine/engine.h"
@@ -31,6 +32,7 @@ class MatchDriver : public Behaviour {
   int step_ = 0;
   int wait_ = 0;
   int overFor_ = 0;
+  std::array<std::string, 5> presses_;  // this scene's start-screen controls, in order
 };
 
 // Creates the driver object (kept across scene loads).

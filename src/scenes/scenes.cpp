@@ -34,6 +34,11 @@ namespace ys {
 
 std::string scene::ColourButton(const std::string& colour) { return "Colour" + colour; }
 
+std::array<std::string, 5> scene::StartPresses(bool local, bool fourPlayers, const std::string& colour) {
+  return {local ? kModeLocal : kModeComputer, fourPlayers ? kPlayersFour : kPlayersTwo, kPlayersConfirm,
+          ColourButton(colour), kStartButton};
+}
+
 namespace {
 
 using namespace sceneui;

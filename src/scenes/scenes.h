@@ -4,6 +4,7 @@
 // controls. docs/scene.md describes the layout.
 // Depends on: engine.
 #pragma once
+#include <array>
 #include <string>
 
 #include "platform/engine/engine.h"
@@ -47,6 +48,9 @@ inline constexpr const char* kCountBackButton = "CountBackButton";   // player c
 inline constexpr const char* kColourBackButton = "ColourBackButton"; // colour choice -> start screen
 // "ColourRed", "ColourGreen", "ColourYellow", "ColourBlue".
 [[nodiscard]] std::string ColourButton(const std::string& colour);
+// The start-screen controls a player presses, in order, to start a match: mode (local play
+// or against the computer), player count (four or two), "Next", colour, "Start".
+[[nodiscard]] std::array<std::string, 5> StartPresses(bool local, bool fourPlayers, const std::string& colour);
 }  // namespace scene
 
 }  // namespace ys

@@ -108,11 +108,8 @@ MatchResult SimRunner::RunMatch() {
   if (events_) observer->sink = [this](nlohmann::ordered_json j) { Write(j); };
 
   // The start screens, by their controls.
-  Press(opt_.mode == "Computer" ? scene::kModeComputer : scene::kModeLocal);
-  Press(opt_.players == 4 ? scene::kPlayersFour : scene::kPlayersTwo);
-  Press(scene::kPlayersConfirm);
-  Press(scene::ColourButton(opt_.colour));
-  Press(scene::kStartButton);
+  for (const std::string& control : scene::StartPresses(opt_.mode != "Computer", opt_.players == 4, opt_.colour))
+    Press(control);
 
   Ref<MatchObserver> obs = observer;
   while (w.time().frameCount - matchStart_ < opt_.maxFrames) {

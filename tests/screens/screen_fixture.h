@@ -108,11 +108,7 @@ class ScreenWorld {
   }
   // Mode, player count, next, colour, start: every control tapped as a finger would.
   void StartMatch(const std::string& mode, int players, const std::string& colour) {
-    Tap(mode == "Computer" ? scene::kModeComputer : scene::kModeLocal);
-    Tap(players == 4 ? scene::kPlayersFour : scene::kPlayersTwo);
-    Tap(scene::kPlayersConfirm);
-    Tap(scene::ColourButton(colour));
-    Tap(scene::kStartButton);
+    for (const std::string& control : scene::StartPresses(mode != "Computer", players == 4, colour)) Tap(control);
   }
 
   [[nodiscard]] GameManager& gm() { return *world_.FindObjectOfType<GameManager>(true); }

@@ -25,6 +25,7 @@
 #include "scenes/board_layout.h"
 #include "scenes/board_picture.h"
 #include "scenes/coins_panels.h"
+#include "scenes/lobby_panels.h"
 #include "scenes/scene_parts.h"
 #include "scenes/scene_ui.h"
 #include "scenes/seat_marker.h"
@@ -403,7 +404,9 @@ void BuildBoardScene(World& w) {
   OnClick<DiceRoll>(panelOk, dice, [](DiceRoll& d) { d.PanelOKButton_Click(); });
   OnClick<DiceRoll>(throwTyped, dice, [f = Ref<GameObject>(field)](DiceRoll& d) { d.setDiceValue(f); });
 
-  // --- the app shell: music, preferences, input gate, pinch zoom, test-control gating ------
+  // --- the lobby's screens, then the app shell: music, preferences, input gate, pinch zoom,
+  // test-control gating (the shell gives every start-screen button its click, the lobby's too)
+  AddLobbyToBoardScene(w);
   AddShellToBoardScene(w);
 }
 

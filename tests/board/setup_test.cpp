@@ -6,6 +6,8 @@
 #include "online/DiceRollMultiplayer.h"
 #include "online/MenuCorvan.h"
 #include "online/Playermul.h"
+#include "platform/net/client.h"
+#include "platform/net/hub.h"
 #include "platform/app/app.h"
 
 namespace ys::test {
@@ -182,18 +184,21 @@ TEST(MatchSetup, ThreePlayersStopsAfterTheBoardTurn) {
 
 TEST(MatchSetup, OnlineFeeGateAndDebit) {
   for (auto [coins, accepted] : std::vector<std::pair<int, bool>>{{100, false}, {101, true}}) {
+    NetHub hub;
     BoardWorld bw;
+    NetClientOf(bw.world).settings.hub = &hub;
     bw.world.Service<Prefs>().SetInt("coins", coins);
     bw.scene.gm->ApplicationRestrt();
     bw.Run(1);
     GameManager& gm = *bw.scene.gm;
+    bw.world.FindObjectOfType<MenuCorvan>()->increasebid();  // 50 -> 100
     gm.GameModeSelected("Online Multiplayer");
     gm.NumberofplayerSelected("2");
-    bw.world.log().Capture(true);
     gm.SelectedMode();
     EXPECT_EQ(gm.colorselectionpnl->activeSelf(), accepted) << coins;
     EXPECT_EQ(gm.buychipsinfopnl->activeSelf(), !accepted) << coins;
-    EXPECT_EQ(bw.world.log().Contains("joinRoom"), accepted) << coins;  // the lobby is contacted only when paid for
+    // The lobby is contacted only when the table is paid for.
+    EXPECT_EQ(NetClientOf(bw.world).IsConnected(), accepted) << coins;
     if (!accepted) {
       EXPECT_FALSE(gm.playerselectionforonlineMultpnl->transform().GetChildObject(4)->activeSelf());
       continue;

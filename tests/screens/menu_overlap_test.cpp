@@ -193,31 +193,5 @@ TEST(MenuScreen, ThePrivacyControlShowsOnlyWithAnAddressToOpen) {
   EXPECT_NE(s.world().Find("PrivacyPolicyButton"), nullptr);
 }
 
-TEST(MenuScreen, TheOnlineNoticeTakesTheModePanelsPlaceAndItsTextsDoNotRunTogether) {
-  ScreenWorld s;
-  GameObject* friends = s.world().Find(scene::kModeFriends);
-  ASSERT_NE(friends, nullptr);
-  const glm::vec2 friendsEdge = s.CanvasToScreen(CanvasOf(*friends) + glm::vec2(0, -40));  // its lower edge
-  s.Tap(scene::kModeOnline);
-  GameObject* notice = s.world().Find("OnlineNotice");
-  ASSERT_NE(notice, nullptr);
-  EXPECT_EQ(s.world().Find("ModePanel"), nullptr) << "the mode choice gives way to the notice";
-  Graphic* hit = UiService::RaycastScreen(s.world(), friendsEdge);
-  EXPECT_TRUE(!hit || !IsWithin(hit->gameObject(), *friends)) << "no mode button peeks out under the notice";
-
-  // Between the notice's two-line heading and its two-line detail lies a clear band.
-  const Picture pic = s.Draw();
-  const glm::vec2 c = CanvasOf(*notice);
-  const int letters = Count(s, pic, c + glm::vec2(0, 77), {330, 14}, [](Rgb p) {
-    return Whitish(p) || (p.r > 200 && p.g > 160 && p.b < 120);
-  });
-  EXPECT_EQ(letters, 0);
-  EXPECT_GT(Count(s, pic, c + glm::vec2(0, 150), {330, 60}, [](Rgb p) { return p.r > 200 && p.g > 160 && p.b < 120; }),
-            200)
-      << "the heading is drawn";
-  s.Tap("OnlineNoticeOk");
-  EXPECT_NE(s.world().Find("ModePanel"), nullptr);
-}
-
 }  // namespace
 }  // namespace ys::screens

@@ -85,23 +85,6 @@ TEST(StartScreen, PrivacyControlOpensTheConfiguredAddressAndTheSoundToggleSwitch
   EXPECT_TRUE(s.world().Service<AudioMixer>().listenerEnabled());
 }
 
-TEST(StartScreen, OnlineModesSayPlainlyThatOnlinePlayIsNotAvailableYet) {
-  ScreenWorld s;
-  for (const char* mode : {scene::kModeOnline, scene::kModeFriends}) {
-    s.Tap(mode);
-    GameObject* notice = s.world().Find("OnlineNotice");
-    ASSERT_NE(notice, nullptr) << mode;
-    EXPECT_EQ(notice->transform().Find("Text")->gameObject().GetComponent<Text>()->text, kOnlineNotAvailable);
-    EXPECT_EQ(s.gm().SelectedGameMode, "") << "no online set-up is begun";
-    EXPECT_EQ(s.world().Find("playerselectionforonlineMultpnl"), nullptr);
-    const Picture pic = s.Draw();
-    EXPECT_GT(CountNear(s, pic, {0, 110}, {340, 30}, {255, 214, 64}), 200) << "the notice's text is drawn";
-    s.Tap("OnlineNoticeOk");
-    EXPECT_EQ(s.world().Find("OnlineNotice"), nullptr);
-    EXPECT_NE(s.world().Find("ModePanel"), nullptr) << "back on the mode choice";
-  }
-}
-
 TEST(BoardScreen, FourPlayersForEachColourTurnTheBoardAndColourTheSeats) {
   const float rotation[4] = {90, 180, 270, 0};  // Red, Green, Yellow, Blue
   for (int local = 0; local < 4; ++local) {

@@ -1,0 +1,338 @@
+// lobby_panels.cpp - the lobby's screens, read top to bottom like a scene file. The middle
+// of the screen holds one choice at a time (nickname, the public table's players and fee,
+// the private-room panel, then the colour); the strip below it holds the room list, the
+// joining screen or the in-room panel; the status line sits between the two.
+// Depends on: lobby_panels.h, MenuCorvan, GameManager, NetworkView, scene_ui, game_art.
+#include "scenes/lobby_panels.h"
+
+#include <string>
+#include <vector>
+
+#include "board/GameManager.h"
+#include "online/MenuCorvan.h"
+#include "platform/net/network_view.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/graphic.h"
+#include "scenes/art/game_art.h"
+#include "scenes/scene_ui.h"
+#include "scenes/scenes.h"
+
+namespace ys {
+
+namespace {
+
+using namespace sceneui;
+
+constexpr Color kPanelTint{0.08f, 0.12f, 0.18f, 0.92f};
+constexpr Color kDim{0.35f, 0.4f, 0.5f, 1};
+constexpr Color kSoft{0.8f, 0.85f, 0.9f, 1};
+constexpr glm::vec2 kStripPos{0, -625};  // the strip under the middle panels
+constexpr glm::vec2 kStripSize{1000, 380};
+constexpr float kRowStep = 74;
+constexpr int kRowsShown = 4;
+
+GameObject* FindAny(World& w, std::string_view name) {
+  GameObject* found = nullptr;
+  w.ForEachObject([&](GameObject& g) {
+    if (!found && g.name == name) found = &g;
+  });
+  return found;
+}
+
+// A back control in the top-left corner of a panel `size` wide and high.
+Button* BackButton(World& w, const char* name, Transform* panel, glm::vec2 size, const GameArt& art) {
+  return MakeButton(w, name, panel, {-size.x / 2 + 38, size.y / 2 - 38}, {64, 64}, art.disc, {1, 1, 1, 0.25f},
+                    "\u2039", 52);
+}
+
+// A one-line text field: a light face, the typed text in dark letters and a grey hint
+// while it is empty.
+InputField* TextField(World& w, const char* name, Transform* parent, glm::vec2 pos, glm::vec2 size,
+                      const std::string& hint, int limit, const GameArt& art) {
+  GameObject* g = Element(w, name, parent, pos, size);
+  AddImage(g, art.button, {1, 1, 1, 1}, true);
+  auto* f = g->AddComponent<InputField>();
+  f->characterLimit = limit;
+  f->textComponent = Label(w, "Text", &g->transform(), {0, 0}, {size.x - 40, size.y - 10}, "", 44, kInk, true);
+  Label(w, "Hint", &g->transform(), {0, 0}, {size.x - 40, size.y - 10}, hint, 34, {0.45f, 0.48f, 0.55f, 1});
+  return f;
+}
+
+// Lays the room-list rows out from the top, shows the first few, and says so when there are
+// none or more than fit.
+class RoomListLayout : public Behaviour {
+ public:
+  Ref<GameObject> rows;
+  Ref<Text> hint;
+  void LateUpdate() override {
+    GameObject* r = rows.get();
+    if (!r) return;
+    int i = 0, live = 0;
+    for (Transform* c : r->transform().children()) {
+      if (c->gameObject().pendingDestroy()) continue;
+      c->localPosition = glm::vec3(0, -kRowStep * static_cast<float>(i), 0);
+      c->gameObject().SetActive(i < kRowsShown);
+      ++i;
+      ++live;
+    }
+    if (Text* h = hint.get()) {
+      h->gameObject().SetActive(live == 0 || live > kRowsShown);
+      h->text = live == 0 ? "No open tables yet: press Next to open one"
+                          : "+" + std::to_string(live - kRowsShown) + " more: press Next to be matched";
+      h->transform().localPosition = glm::vec3(0, live == 0 ? 20.0f : -kRowStep * kRowsShown + 40, 0);
+    }
+  }
+};
+
+// Shows a field's grey hint only while nothing is typed.
+class FieldHint : public Behaviour {
+ public:
+  Ref<InputField> field;
+  Ref<GameObject> hint;
+  void LateUpdate() override {
+    InputField* f = field.get();
+    GameObject* h = hint.get();
+    if (f && h) h->SetActive(f->text.empty() && !f->isFocused());
+  }
+};
+
+// The status line's strip follows its text.
+class StatusStrip : public Behaviour {
+ public:
+  Ref<GameObject> text, bg;
+  void LateUpdate() override {
+    if (text && bg) bg->SetActive(text->activeSelf() && !text->GetComponent<Text>()->text.empty());
+  }
+};
+
+// The caption over a private room's name shows with it.
+class NameCaption : public Behaviour {
+ public:
+  Ref<Text> name, caption;
+  void LateUpdate() override {
+    if (name && caption) caption->text = name->text.empty() ? "" : "Room name: tell it to your friends";
+  }
+};
+
+// The row of the room list: a button whose label is the row text, the fee on its right.
+void RegisterRoomRow(World& w) {
+  if (w.resources().FindPrefab(kRoomRowPrefab)) return;
+  w.resources().RegisterPrefab(kRoomRowPrefab, [](World& world) {
+    const GameArt& art = LoadGameArt(world);
+    Button* b = MakeButton(world, kRoomRowPrefab, nullptr, {0, 0}, {900, 64}, art.button, {0.2f, 0.45f, 0.75f, 1},
+                           " ", 34);
+    if (Transform* l = b->transform().Find("Label")) {
+      auto* t = l->gameObject().GetComponent<Text>();
+      t->alignment = Text::Align::Left;
+      l->localPosition = glm::vec3(30, 0, 0);
+    }
+    Text* fee = Label(world, "Fee", &b->transform(), {300, 0}, {260, 56}, "", 30, kGold, true);
+    fee->alignment = Text::Align::Right;
+    auto* joiner = b->gameObject().AddComponent<RoomJoiner>();
+    OnClick<RoomJoiner>(b, joiner, [](RoomJoiner& j) { j.Join(); });
+    return &b->gameObject();
+  });
+}
+
+// A player slot of the in-room panel: "Image", "Text", "arrow-left", "arrow-right".
+GameObject* Slot(World& w, Transform* parent, int i, glm::vec2 pos, const GameArt& art, MenuCorvan* lobby) {
+  GameObject* s = Element(w, "Slot" + std::to_string(i), parent, pos, {220, 160});
+  ImageElement(w, "Image", &s->transform(), {0, 22}, {96, 96}, art.disc, {1, 1, 1, 1});
+  Label(w, "Text", &s->transform(), {0, -52}, {220, 40}, "", 30, {1, 1, 1, 1}, true);
+  Button* left = MakeButton(w, "arrow-left", &s->transform(), {-80, 22}, {48, 64}, art.button, kDim, "\u2039", 44);
+  Button* right = MakeButton(w, "arrow-right", &s->transform(), {80, 22}, {48, 64}, art.button, kDim, "\u203A", 44);
+  OnClick<MenuCorvan>(left, lobby, [](MenuCorvan& m) { m.PreviousCar(); });
+  OnClick<MenuCorvan>(right, lobby, [](MenuCorvan& m) { m.NextCar(); });
+  left->gameObject().SetActive(false);
+  right->gameObject().SetActive(false);
+  return s;
+}
+
+}  // namespace
+
+void AddLobbyToBoardScene(World& w) {
+  RegisterRoomRow(w);
+  const GameArt& art = LoadGameArt(w);
+  GameObject* startScreen = FindAny(w, "StartScreen");
+  auto* gm = w.FindObjectOfType<GameManager>(true);
+  auto* lobby = w.FindObjectOfType<MenuCorvan>(true);
+  if (!startScreen || !gm || !lobby) return;
+  GameObject* modePanel = FindAny(w, "ModePanel");
+  GameObject* countPanel = FindAny(w, "playerselectionforonlineMultpnl");
+  GameObject* colourPanel = FindAny(w, "colorselectionpnl");
+  GameObject* startButton = FindAny(w, scene::kStartButton);
+
+  // The lobby's remote call "LoadRace" arrives through this view.
+  auto* view = lobby->gameObject().AddComponent<NetworkView>();
+  view->viewID = kLobbyViewId;
+
+  GameObject* root = Stretched(w, scene::kLobby, &startScreen->transform());
+  Transform* rt = &root->transform();
+
+  // --- nickname ---------------------------------------------------------------------------
+  const glm::vec2 nickSize{760, 560};
+  GameObject* nick = Element(w, scene::kNickPanel, rt, {0, 0}, nickSize);
+  AddImage(nick, art.panel, kPanelTint, true);
+  Transform* nt = &nick->transform();
+  Label(w, "Title", nt, {0, 190}, {700, 80}, "Your name", 52, {1, 1, 1, 1}, true);
+  InputField* nickField = TextField(w, scene::kNickInput, nt, {0, 50}, {560, 100}, "Type a name", 40, art);
+  Label(w, "Rule", nt, {0, -40}, {700, 44}, "1 to 16 characters, no \"_\"", 28, kSoft);
+  Button* nickOk = MakeButton(w, scene::kNickOk, nt, {0, -170}, {320, 110}, art.button, kAccent, "OK", 52);
+  Button* nickBack = BackButton(w, scene::kNickBack, nt, nickSize, art);
+  nick->SetActive(false);
+
+  // --- the private-room panel of "Play with Friends" ----------------------------------------
+  const glm::vec2 friendsSize{760, 760};
+  GameObject* friends = Element(w, scene::kFriendsPanel, rt, {0, 0}, friendsSize);
+  AddImage(friends, art.panel, kPanelTint, true);
+  Transform* ft = &friends->transform();
+  Label(w, "Title", ft, {0, 310}, {700, 70}, "Play with Friends", 50, {1, 1, 1, 1}, true);
+  Button* fTwo = MakeButton(w, scene::kFriendsTwo, ft, {-130, 205}, {200, 110}, art.panel, kBlue, "2", 70);
+  Button* fFour = MakeButton(w, scene::kFriendsFour, ft, {130, 205}, {200, 110}, art.panel, kDim, "4", 70);
+  ImageElement(w, "FeeBg", ft, {0, 80}, {260, 84}, art.button, {0, 0, 0, 0.4f});
+  Text* fFee = Label(w, "_tableentryForFriends", ft, {0, 80}, {240, 76}, "50", 44, kGold, true);
+  Button* fDown = MakeButton(w, scene::kFriendsFeeDown, ft, {-210, 80}, {96, 84}, art.button, kRed, "-", 56);
+  Button* fUp = MakeButton(w, scene::kFriendsFeeUp, ft, {210, 80}, {96, 84}, art.button, kAccent, "+", 56);
+  Button* create = MakeButton(w, scene::kCreateRoom, ft, {0, -40}, {520, 110}, art.button, kAccent, "Create a room", 46);
+  Label(w, "JoinTitle", ft, {0, -150}, {700, 50}, "or join a friend's room by its name:", 32, kSoft);
+  InputField* roomField = TextField(w, scene::kRoomNameInput, ft, {-95, -250}, {430, 100}, "Private1234", 40, art);
+  Button* joinByName = MakeButton(w, scene::kJoinByName, ft, {235, -250}, {200, 100}, art.button, kBlue, "Join", 46);
+  Button* friendsBack = BackButton(w, scene::kFriendsBack, ft, friendsSize, art);
+  friends->SetActive(false);
+
+  // --- the status line ----------------------------------------------------------------------
+  // Its dark strip shows while the lobby shows a line (the lobby hides the text's object).
+  GameObject* status = Element(w, scene::kStatusLine, rt, {0, -402}, {1000, 56});
+  GameObject* statusBg = ImageElement(w, "Bg", &status->transform(), {0, 0}, {1000, 56}, art.button, {0, 0, 0, 0.6f});
+  Text* statusText = Label(w, "Text", &status->transform(), {0, 0}, {980, 50}, "", 30, kGold, true);
+  auto* strip = status->AddComponent<StatusStrip>();
+  strip->text = &statusText->gameObject();
+  strip->bg = statusBg;
+  statusText->gameObject().SetActive(false);
+  statusBg->SetActive(false);
+
+  // --- the strip: room list, joining screen, in-room panel ---------------------------------
+  GameObject* roomsPanel = Element(w, scene::kRoomsPanel, rt, kStripPos, kStripSize);
+  AddImage(roomsPanel, art.panel, kPanelTint, true);
+  Transform* rpt = &roomsPanel->transform();
+  Label(w, "Title", rpt, {0, 150}, {900, 50}, "Open tables", 36, {1, 1, 1, 1}, true);
+  GameObject* rows = Element(w, scene::kRoomRows, rpt, {0, 85}, {900, 64});
+  Text* rowsHint = Label(w, "Hint", rpt, {0, 20}, {900, 44}, "", 28, kSoft);
+  auto* layout = roomsPanel->AddComponent<RoomListLayout>();
+  layout->rows = rows;
+  layout->hint = rowsHint;
+  roomsPanel->SetActive(false);
+
+  GameObject* wait = Element(w, scene::kWaitPanel, rt, kStripPos, kStripSize);
+  AddImage(wait, art.panel, kPanelTint, true);
+  Text* waitText = Label(w, "Text", &wait->transform(), {0, 50}, {940, 120}, "", 40, {1, 1, 1, 1}, true);
+  Button* waitCancel = MakeButton(w, scene::kWaitCancel, &wait->transform(), {0, -110}, {300, 90}, art.button,
+                                  kDim, "Cancel", 40);
+  wait->SetActive(false);
+
+  GameObject* inRoom = Element(w, scene::kInRoomPanel, rt, kStripPos, kStripSize);
+  AddImage(inRoom, art.panel, kPanelTint, true);
+  Transform* it = &inRoom->transform();
+  // A private room's name is shown large, to be read out to a friend.
+  Label(w, "NameCaption", it, {0, 160}, {900, 36}, "", 26, kSoft);
+  Text* privateName = Label(w, "privateroomnameshow", it, {0, 118}, {900, 70}, "", 62, kGold, true);
+  Text* roomTitle = Label(w, "RoomTitle", it, {0, 150}, {900, 44}, "", 32, {1, 1, 1, 1}, true);
+  std::vector<Ref<GameObject>> slots;
+  for (int i = 0; i < 4; ++i)
+    slots.emplace_back(Slot(w, it, i, {-360.0f + 240.0f * static_cast<float>(i), 10}, art, lobby));
+  Text* roomStatus = Label(w, "RoomStatus", it, {0, -92}, {940, 40}, "", 30, kSoft, true);
+  Button* leave = MakeButton(w, scene::kLeaveRoom, it, {-250, -148}, {300, 70}, art.button, kDim, "Leave", 36);
+  Button* startMatch = MakeButton(w, scene::kStartMatch, it, {250, -148}, {300, 70}, art.button, kAccent, "Start", 40);
+  startMatch->gameObject().SetActive(false);
+  inRoom->SetActive(false);
+
+  // --- not full yet -------------------------------------------------------------------------
+  GameObject* notFull = Element(w, scene::kNotFullPanel, rt, {0, 0}, {700, 380});
+  AddImage(notFull, art.panel, {0.1f, 0.1f, 0.12f, 0.97f}, true);
+  Label(w, "Text", &notFull->transform(), {0, 90}, {640, 70}, "The room is not full yet", 44, kGold, true);
+  Label(w, "Detail", &notFull->transform(), {0, 20}, {640, 50}, "Start once every seat is taken.", 30,
+        {1, 1, 1, 1});
+  Button* notFullOk = MakeButton(w, scene::kNotFullOk, &notFull->transform(), {0, -110}, {300, 100}, art.button,
+                                 kAccent, "OK", 44);
+  notFull->SetActive(false);
+
+  // The local nickname as accepted: its text names the local seat.
+  Text* nickName = Label(w, "playename", rt, {0, 0}, {10, 10}, "", 10);
+  nickName->gameObject().SetActive(false);
+
+  // --- references ---------------------------------------------------------------------------
+  lobby->btStart = &startMatch->gameObject();
+  lobby->carPanel = inRoom;
+  lobby->nickPanel = nick;
+  lobby->racesPanel = roomsPanel;
+  lobby->ErrorMsgPanel = notFull;
+  lobby->playerMenus = slots;
+  lobby->edtNickname = nickField;
+  lobby->messages = statusText;
+  lobby->playename = nickName;
+  lobby->NoTree = art.disc;
+  lobby->TreeTextures.assign(art.portraits.begin(), art.portraits.end());
+  lobby->ParentPanel = rows;
+  lobby->JoinGame = root;
+  lobby->GameModeSelection = countPanel;
+  lobby->GamemanagerRef = gm;
+  if (Transform* fee = countPanel ? countPanel->transform().Find("TableFee") : nullptr)
+    if (Transform* label = fee->Find("_tablebidtxt")) lobby->_tableEntryTxt = label->gameObject().GetComponent<Text>();
+  lobby->_tableentryForFriends = fFee;
+  lobby->privateroomnameshow = privateName;
+  lobby->FriendsPanel = friends;
+  lobby->WaitPanel = wait;
+  lobby->waitText = waitText;
+  lobby->roomTitle = roomTitle;
+  lobby->roomStatus = roomStatus;
+  for (const char* n : {"MenuShade", "Title"})
+    if (Transform* t = startScreen->transform().Find(n)) lobby->hideAtStart.emplace_back(&t->gameObject());
+  if (auto* s = w.GetService<LobbySettings>()) lobby->CreateDevRooms = s->devRooms;
+  auto* caption = inRoom->AddComponent<NameCaption>();
+  caption->name = privateName;
+  caption->caption = it->Find("NameCaption")->gameObject().GetComponent<Text>();
+  for (auto [field, hintOwner] : {std::pair{nickField, nickField}, std::pair{roomField, roomField}}) {
+    auto* h = hintOwner->gameObject().AddComponent<FieldHint>();
+    h->field = field;
+    h->hint = &field->transform().Find("Hint")->gameObject();
+  }
+
+  // --- control bindings ---------------------------------------------------------------------
+  // The two online modes open the lobby instead of the player-count panel; their colour panel
+  // has no start control of its own (the room's creator starts the match).
+  for (auto [name, mode] : {std::pair{scene::kModeOnline, kOnlineMode}, std::pair{scene::kModeFriends, kFriendsMode}}) {
+    GameObject* g = FindAny(w, name);
+    auto* b = g ? g->GetComponent<Button>() : nullptr;
+    if (!b) continue;
+    b->onClick.RemoveAllListeners();
+    const std::string m = mode;
+    OnClick<GameManager>(b, gm, [m](GameManager& g) { g.GameModeSelected(m); });
+    if (modePanel) ShowOnClick(b, modePanel, false);
+    if (startButton) ShowOnClick(b, startButton, false);
+    OnClick<MenuCorvan>(b, lobby, [m](MenuCorvan& l) { l.OpenLobby(m); });
+  }
+  OnClick<MenuCorvan>(nickOk, lobby, [](MenuCorvan& m) { m.EnteredNickname(); });
+  nickField->onEndEdit.AddListener([l = Ref<MenuCorvan>(lobby), n = Ref<GameObject>(nick)] {
+    // Return in the field is the same as OK.
+    if (MenuCorvan* m = l.get(); m && n && n->activeInHierarchy()) m->EnteredNickname();
+  });
+  for (Button* back : {nickBack, friendsBack})
+    OnClick<MenuCorvan>(back, lobby, [](MenuCorvan& m) { m.ResetToMenu(); });
+
+  auto tintCount = [two = Ref<Button>(fTwo), four = Ref<Button>(fFour)](bool isTwo) {
+    if (Button* b = two.get()) b->GetComponent<Image>()->color = isTwo ? kBlue : kDim;
+    if (Button* b = four.get()) b->GetComponent<Image>()->color = isTwo ? kDim : kBlue;
+  };
+  OnClick<GameManager>(fTwo, gm, [tintCount](GameManager& g) { g.NumberofplayerSelected("2"); tintCount(true); });
+  OnClick<GameManager>(fFour, gm, [tintCount](GameManager& g) { g.NumberofplayerSelected("4"); tintCount(false); });
+  OnClick<MenuCorvan>(fUp, lobby, [](MenuCorvan& m) { m.increasebid(); });
+  OnClick<MenuCorvan>(fDown, lobby, [](MenuCorvan& m) { m.decreasedbid(); });
+  OnClick<MenuCorvan>(create, lobby, [](MenuCorvan& m) { m.OnCreateRoomBtn(); });
+  OnClick<MenuCorvan>(joinByName, lobby, [f = Ref<InputField>(roomField)](MenuCorvan& m) { m.OnSelectedRoomjoin(f); });
+  for (Button* b : {waitCancel, leave})
+    OnClick<MenuCorvan>(b, lobby, [](MenuCorvan& m) { m.backbtntoleaveRoom(); });
+  OnClick<MenuCorvan>(startMatch, lobby, [](MenuCorvan& m) { m.CallLoadRace(); });
+  ShowOnClick(notFullOk, notFull, false);
+}
+
+}  // namespace ys

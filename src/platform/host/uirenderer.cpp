@@ -18,6 +18,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/host/sdlsession.h"
+#include "platform/host/view3d.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect.h"
 
@@ -97,6 +98,7 @@ struct UiRenderer::Impl {
   int quadsInBatch = 0;       // AddQuad calls since the last Submit
   bool fanInBatch = false;    // a radial fan was added since the last Submit
   std::array<SDL_Vertex, 4> batchQuad{};  // the first quad's corners: bl, br, tr, tl
+  View3D view3d;  // the 3D view, drawn under the interface when the World has one
 
   // The software renderer samples triangles nearest-pixel only; its copies do the same so
   // that a picture looks alike upright and turned. Other renderers smooth both. (Its
@@ -104,7 +106,7 @@ struct UiRenderer::Impl {
   // the last column and row; one more reason upright quads go as copies.)
   SDL_ScaleMode scaleMode = SDL_ScaleModeLinear;
 
-  explicit Impl(SDL_Renderer* renderer, RenderOptions o) : r(renderer), opt(o) {
+  explicit Impl(SDL_Renderer* renderer, RenderOptions o) : r(renderer), opt(o), view3d(renderer) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) scaleMode = SDL_ScaleModeNearest;
   }
@@ -469,6 +471,7 @@ struct UiRenderer::Impl {
       SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);
       SDL_RenderFillRectF(r, &area);
     }
+    view3d.Draw(world, width, height);
     // The same order the event system hit-tests in, so what is on top is what is tapped.
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     for (const CanvasGraphic& cg : GraphicsInDrawOrder(world)) {
@@ -493,5 +496,6 @@ UiRenderer::~UiRenderer() = default;
 void UiRenderer::Draw(World& world, int width, int height) { impl_->Draw(world, width, height); }
 const RenderStats& UiRenderer::stats() const { return impl_->stats; }
 RenderOptions& UiRenderer::options() { return impl_->opt; }
+const View3DStats& UiRenderer::stats3d() const { return impl_->view3d.stats(); }
 
 }  // namespace ys

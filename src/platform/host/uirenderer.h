@@ -15,6 +15,7 @@ struct SDL_Renderer;
 namespace ys {
 
 class World;
+struct View3DStats;
 
 struct RenderOptions {
   Color bars = Color::RGBA8(14, 14, 18);      // outside the letterboxed canvas
@@ -44,6 +45,8 @@ class UiRenderer {
   // Clears the output of width x height pixels and draws the interface of `world`.
   void Draw(World& world, int width, int height);
   [[nodiscard]] const RenderStats& stats() const;
+  // Counters of the 3D view drawn under the interface (host/view3d.h).
+  [[nodiscard]] const View3DStats& stats3d() const;
   RenderOptions& options();
 
  private:

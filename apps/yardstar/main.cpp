@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
     prefs = std::make_unique<ys::Prefs>();
   }
   world.AddService(std::move(prefs));
+  ys::AppOf(world).SetPersistentDataPath(dir);  // screenshots go next to the settings
 
   ys::InstallHostServices(world);
   world.AddService(std::make_unique<ys::DesktopTouch>());  // after Input: reads its snapshot

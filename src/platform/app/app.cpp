@@ -1,5 +1,5 @@
 // app.cpp - opening web addresses, quitting and device facts.
-// Depends on: engine (World, Log), prefs, opener; POSIX uname/gethostname.
+// Depends on: engine (World, Log), opener, paths; POSIX uname/gethostname.
 #include "platform/app/app.h"
 
 #include <sys/utsname.h>
@@ -7,11 +7,10 @@
 
 #include <cctype>
 #include <fstream>
-#include <random>
 #include <thread>
 
+#include "platform/app/paths.h"
 #include "platform/engine/world.h"
-#include "platform/prefs/prefs.h"
 
 namespace ys {
 
@@ -24,18 +23,6 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return true;
 }
 
-// 128 random bits as 32 hex digits.
-std::string NewDeviceId() {
-  std::random_device rd;
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string id;
-  for (int i = 0; i < 4; ++i) {
-    uint32_t v = rd();
-    for (int j = 0; j < 8; ++j, v >>= 4) id += kHex[v & 0xf];
-  }
-  return id;
-}
-
 // The first line of a small system file, or empty.
 std::string FirstLine(const char* path) {
   std::ifstream f(path);
@@ -43,6 +30,21 @@ std::string FirstLine(const char* path) {
   if (f) std::getline(f, line);
   while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
   return line;
+}
+
+// The value after "model name" in /proc/cpuinfo, or empty.
+std::string CpuModel() {
+  std::ifstream f("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(f, line)) {
+    if (line.rfind("model name", 0) != 0) continue;
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) break;
+    size_t b = colon + 1;
+    while (b < line.size() && line[b] == ' ') ++b;
+    return line.substr(b);
+  }
+  return {};
 }
 
 }  // namespace
@@ -93,32 +95,21 @@ void App::SetScreenSize(int width, int height) {
   screenHeight_ = height;
 }
 
-DeviceInfo App::deviceInfo() {
+DeviceInfo App::deviceInfo() const {
   DeviceInfo d;
   char host[256] = {};
-  if (gethostname(host, sizeof host - 1) == 0) d.deviceName = host;
-  d.model = FirstLine("/sys/devices/virtual/dmi/id/product_name");
-  if (d.model.empty()) d.model = "Desktop";
-  d.deviceType = "Desktop";
+  if (gethostname(host, sizeof host - 1) == 0 && host[0]) d.deviceName = host;
+  if (std::string m = FirstLine("/sys/devices/virtual/dmi/id/product_name"); !m.empty()) d.model = m;
   utsname u{};
   if (uname(&u) == 0) d.operatingSystem = std::string(u.sysname) + " " + u.release;
   d.processorCount = static_cast<int>(std::thread::hardware_concurrency());
+  if (std::string cpu = CpuModel(); !cpu.empty()) d.processorType = cpu;
   d.screenWidth = screenWidth_;
   d.screenHeight = screenHeight_;
-
-  // The id is made once per store and read back from it afterwards.
-  if (deviceId_.empty() && world_) {
-    Prefs& prefs = world_->Service<Prefs>();
-    deviceId_ = prefs.HasKey(kDeviceIdKey) ? prefs.GetString(kDeviceIdKey) : std::string();
-    if (deviceId_.empty()) {
-      deviceId_ = NewDeviceId();
-      prefs.SetString(kDeviceIdKey, deviceId_);
-    }
-  }
-  if (deviceId_.empty()) deviceId_ = NewDeviceId();  // no World: kept for this App only
-  d.uniqueId = deviceId_;
   return d;
 }
+
+std::string App::persistentDataPath() const { return dataPath_.empty() ? DataDir() : dataPath_; }
 
 App& AppOf(World& w) {
   App& app = w.Service<App>();

@@ -1,6 +1,6 @@
 // app.h - the application services of one World: open a web address in the system
-// browser, quit, and the facts about this device.
-// Depends on: engine (World, Log), prefs (the device id is kept there), opener.
+// browser, quit, the folder the game keeps its files in, and the facts about this device.
+// Depends on: engine (World, Log), opener, paths.
 //
 // Get it with AppOf(world): that binds the service to its World. Launching is off by
 // default (tests, the simulator, offscreen mode): requests are recorded but nothing starts;
@@ -18,22 +18,27 @@ namespace ys {
 
 class World;
 
+// What this machine tells about itself. A fact the desktop cannot read is kUnknown. There
+// is deliberately no device identifier: none is read, made up or stored.
 struct DeviceInfo {
-  std::string deviceName;       // the host name
-  std::string model;            // the hardware model, or "Desktop" when the system does not say
-  std::string deviceType;       // "Desktop"
-  std::string operatingSystem;  // kernel name and release, e.g. "Linux 6.1.0"
-  std::string uniqueId;         // random, made once and kept in the store under kDeviceIdKey
+  static constexpr const char* kUnknown = "unknown";
+  std::string deviceName = kUnknown;       // the host name
+  std::string model = kUnknown;            // the hardware model (DMI product name)
+  std::string deviceType = "Desktop";
+  std::string batteryLevel = kUnknown;
+  std::string batteryStatus = kUnknown;
+  std::string operatingSystem = kUnknown;  // kernel name and release, e.g. "Linux 6.1.0"
+  std::string graphicsMemorySize = kUnknown;
   int processorCount = 0;
-  int screenWidth = 0;          // pixels; 0 until the host reports a screen
+  std::string processorType = kUnknown;    // the CPU's model name
+  std::string graphicsDeviceId = kUnknown;
+  std::string graphicsDeviceName = kUnknown;  // the renderer, when the host has said (Screen)
+  int screenWidth = 0;                     // pixels; 0 until the host reports a screen
   int screenHeight = 0;
 };
 
 class App : public WorldService {
  public:
-  // Where the device id lives in the key-value store.
-  static constexpr const char* kDeviceIdKey = "_device_id";
-
   App() = default;
   explicit App(World& world) : world_(&world) {}
 
@@ -55,8 +60,13 @@ class App : public WorldService {
   // Asks the World to stop after this frame.
   void Quit();
 
-  [[nodiscard]] DeviceInfo deviceInfo();
+  [[nodiscard]] DeviceInfo deviceInfo() const;
   void SetScreenSize(int width, int height);
+
+  // The folder the game writes its files to (screenshots): set by the program from its
+  // data directory; until then the default data directory.
+  void SetPersistentDataPath(std::string dir) { dataPath_ = std::move(dir); }
+  [[nodiscard]] std::string persistentDataPath() const;
 
   void Bind(World& w) { world_ = &w; }
   [[nodiscard]] World* world() const { return world_; }
@@ -68,7 +78,7 @@ class App : public WorldService {
   bool launch_ = false;
   Opener opener_;
   std::vector<std::string> openedUrls_;
-  std::string deviceId_;
+  std::string dataPath_;
   int screenWidth_ = 0;
   int screenHeight_ = 0;
 };

@@ -12,6 +12,12 @@ namespace ys {
 
 namespace fs = std::filesystem;
 
+std::string ShareRequest::FilePath() const {
+  static constexpr std::string_view kScheme = "file://";
+  if (stream.compare(0, kScheme.size(), kScheme) != 0) return {};
+  return stream.substr(kScheme.size());
+}
+
 void DesktopShareBridge::OnInput(World& w) {
   world_ = &w;
   opener_.Reap();
@@ -19,27 +25,29 @@ void DesktopShareBridge::OnInput(World& w) {
 
 bool DesktopShareBridge::launchEnabled() const { return app_ ? app_->launchEnabled() : launch_; }
 
-void DesktopShareBridge::ShareFile(const std::string& path, const std::string& mimeType, const std::string& subject,
-                                   const std::string& text) {
-  requests_.push_back({path, mimeType, subject, text});
+void DesktopShareBridge::Send(const ShareRequest& request) {
+  requests_.push_back(request);
   auto say = [&](LogLevel level, const std::string& line) {
     if (world_) world_->log().Write(level, line);
     else Log::StderrSink(level, line);
   };
-  if (!launchEnabled()) {
-    say(LogLevel::Info, "share: " + Printable(path) + " as " + Printable(mimeType) + " (launching is off)");
-    return;
-  }
+  const std::string path = request.FilePath();
   std::error_code ec;
   if (path.empty() || !fs::is_regular_file(path, ec)) {
-    say(LogLevel::Warning, "share: no file to share at '" + Printable(path) + "'");
+    notice_.clear();
+    say(LogLevel::Warning, "share: no picture to share at '" + Printable(request.stream) + "'");
     return;
   }
+  // There is no share sheet on a desktop: the player is told where the picture is, and
+  // the folder is opened so it can be dragged into a mail or a chat.
+  notice_ = "Picture saved to " + Printable(path);
+  say(LogLevel::Info, "share: " + notice_);
+  if (!launchEnabled()) return;
   // An absolute path starts with '/', so the opener can never take it for an option.
-  const std::string abs = fs::absolute(path, ec).string();
+  const std::string folder = fs::absolute(fs::path(path), ec).parent_path().string();
   std::string error;
-  if (ec || !opener_.Launch(abs, error))
-    say(LogLevel::Warning, "share: opening '" + Printable(abs) + "': " + (ec ? ec.message() : error));
+  if (ec || folder.empty() || !opener_.Launch(folder, error))
+    say(LogLevel::Warning, "share: opening '" + Printable(folder) + "': " + (ec ? ec.message() : error));
 }
 
 ShareBridge& ShareBridgeOf(World& w) {

@@ -74,6 +74,7 @@ int RunOffscreen(World& world, const HostOptions& opt) {
   Screen& screen = world.Service<Screen>();
   screen.width = opt.width;
   screen.height = opt.height;
+  screen.renderer = "software (offscreen)";
   bool lastFrame = false;
   {
     // Only the last frame is drawn, or a frame in which a capture was asked for. Either
@@ -144,6 +145,8 @@ int RunWindow(World& world, const HostOptions& opt) {
     Fail(std::string("cannot make a renderer: ") + SDL_GetError());
     return 1;
   }
+  if (SDL_RendererInfo info{}; SDL_GetRendererInfo(renderer.get(), &info) == 0 && info.name)
+    world.Service<Screen>().renderer = std::string("SDL ") + info.name;
 
   std::string soundOff;
   std::unique_ptr<AudioOut> audio = opt.sound ? AudioOut::Open(&soundOff) : nullptr;
@@ -228,6 +231,7 @@ void InstallHostServices(World& world) {
   world.Service<UiService>();
   world.Service<AudioMixer>();
   world.Service<ScreenCapture>();
+  if (!world.GetService<ScreenGrabber>()) world.AddService<ScreenGrabber>(std::make_unique<HostScreenGrabber>());
 }
 
 int Host::Run(World& world, const HostOptions& options) {

@@ -34,7 +34,8 @@ class HostFlags : public WorldService {
 };
 
 // Installs the device services a hosted World needs, in frame order: Input, Screen,
-// UiService (the event system), AudioMixer, ScreenCapture. Existing ones are kept.
+// UiService (the event system), AudioMixer, ScreenCapture (and the game's ScreenGrabber
+// over it). Existing ones are kept.
 void InstallHostServices(World& world);
 
 class Host {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/media/screenshot.h"
 
 namespace ys {
 
@@ -52,6 +53,14 @@ class ScreenCapture : public WorldService {
 // write it after drawing this frame (then `done` tells the outcome; it is called in every
 // case).
 bool CaptureScreenshot(World& world, const std::string& path, ScreenCapture::Done done = {});
+
+// The game's way in (media/screenshot.h): CaptureScreenshot.
+class HostScreenGrabber : public ScreenGrabber {
+ public:
+  bool Grab(World& world, const std::string& path, Done done) override {
+    return CaptureScreenshot(world, path, std::move(done));
+  }
+};
 
 // The screen as it would be drawn now, in software at the Screen's size: RGBA bytes, row 0
 // at the top (empty on failure).

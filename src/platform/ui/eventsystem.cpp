@@ -100,11 +100,19 @@ InputField* UiService::FocusedInputField(World& w) {
   return nullptr;
 }
 
+// False when a raycast filter on the graphic's object refuses the hit.
+static bool FiltersAccept(const Graphic& g, glm::vec2 point) {
+  for (const auto& c : g.gameObject().components())
+    if (const auto* f = dynamic_cast<const RaycastFilter*>(c.get()))
+      if (!c->pendingDestroy() && !f->IsRaycastLocationValid(point, nullptr)) return false;
+  return true;
+}
+
 Graphic* UiService::RaycastCanvas(World& w, glm::vec2 canvasPoint) {
   const auto items = GraphicsInDrawOrder(w, true);
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     const auto* rt = it->graphic->GetComponent<RectTransform>();
-    if (rt && rt->Contains(canvasPoint)) return it->graphic;
+    if (rt && rt->Contains(canvasPoint) && FiltersAccept(*it->graphic, canvasPoint)) return it->graphic;
   }
   return nullptr;
 }
@@ -114,7 +122,9 @@ Graphic* UiService::RaycastScreen(World& w, glm::vec2 screenPoint) {
   const auto items = GraphicsInDrawOrder(w, true);
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     const auto* rt = it->graphic->GetComponent<RectTransform>();
-    if (rt && rt->Contains(it->canvas->ScreenToCanvas(screenPoint, size.x, size.y))) return it->graphic;
+    if (rt && rt->Contains(it->canvas->ScreenToCanvas(screenPoint, size.x, size.y)) &&
+        FiltersAccept(*it->graphic, screenPoint))
+      return it->graphic;
   }
   return nullptr;
 }

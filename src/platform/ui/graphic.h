@@ -52,6 +52,15 @@ class Text : public Graphic {
 };
 
 class Canvas;
+class Camera;
+
+// Implemented by a component on an interface element that may refuse the hits on it: a
+// raycast target whose object carries a filter answering false is passed over by hit tests.
+class RaycastFilter {
+ public:
+  virtual ~RaycastFilter() = default;
+  [[nodiscard]] virtual bool IsRaycastLocationValid(glm::vec2 screenPoint, const Camera* eventCamera) const = 0;
+};
 
 // One drawn element and the root canvas that maps it to the screen.
 struct CanvasGraphic {

@@ -11,6 +11,7 @@
 // transform of every parent (rotation, scale) and ignore z.
 #pragma once
 #include <array>
+#include <string>
 #include <glm/vec2.hpp>
 
 #include "platform/engine/engine.h"
@@ -45,6 +46,7 @@ class Screen : public WorldService {
   int width = 1080;
   int height = 1920;
   float dpi = 160;
+  std::string renderer;  // what the host draws with, empty when it has not said
 };
 
 class Canvas : public Behaviour {

@@ -128,32 +128,16 @@ TEST(App, QuitStopsTheWorld) {
   EXPECT_TRUE(w.quitRequested());
 }
 
-TEST(App, DeviceIdIsMadeOnceAndKeptInTheStore) {
-  TempDir tmp;
-  std::string first;
-  {
-    World w;
-    auto r = Prefs::Open(tmp.path());
-    ASSERT_TRUE(r.prefs);
-    w.AddService(std::move(r.prefs));
-    App& app = AppOf(w);
-    app.SetScreenSize(1280, 720);
-    DeviceInfo d = app.deviceInfo();
-    first = d.uniqueId;
-    EXPECT_EQ(first.size(), 32u);
-    EXPECT_EQ(w.Service<Prefs>().GetString(App::kDeviceIdKey), first);
-    EXPECT_EQ(app.deviceInfo().uniqueId, first);
-    EXPECT_EQ(d.screenWidth, 1280);
-    EXPECT_EQ(d.screenHeight, 720);
-    EXPECT_FALSE(d.operatingSystem.empty());
-    EXPECT_FALSE(d.model.empty());
-    EXPECT_GT(d.processorCount, 0);
-  }
-  World again;
-  auto r = Prefs::Open(tmp.path());
-  ASSERT_TRUE(r.prefs);
-  again.AddService(std::move(r.prefs));
-  EXPECT_EQ(AppOf(again).deviceInfo().uniqueId, first);
-  World fresh;  // another device's store gets another id
-  EXPECT_NE(AppOf(fresh).deviceInfo().uniqueId, first);
+TEST(App, DeviceInfoTellsWhatTheDesktopKnows) {
+  World w;
+  App& app = AppOf(w);
+  app.SetScreenSize(1280, 720);
+  const DeviceInfo d = app.deviceInfo();
+  EXPECT_EQ(d.screenWidth, 1280);
+  EXPECT_EQ(d.screenHeight, 720);
+  EXPECT_NE(d.operatingSystem, DeviceInfo::kUnknown);
+  EXPECT_GT(d.processorCount, 0);
+  // What a desktop cannot read is said to be unknown, not guessed.
+  EXPECT_EQ(d.batteryLevel, DeviceInfo::kUnknown);
+  EXPECT_EQ(d.graphicsDeviceId, DeviceInfo::kUnknown);
 }

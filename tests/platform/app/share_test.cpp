@@ -35,45 +35,62 @@ void MakeRecordingOpener(const std::string& script) {
 // A bridge a test (or a phone build) installs in place of the desktop one.
 class CountingBridge : public ShareBridge {
  public:
-  void ShareFile(const std::string&, const std::string&, const std::string&, const std::string&) override { ++calls; }
+  void Send(const ShareRequest&) override { ++calls; }
   int calls = 0;
 };
 
+ShareRequest PictureAt(const std::string& path) {
+  ShareRequest r;
+  r.stream = "file://" + path;
+  r.type = "image/jpeg";
+  r.text = "Can you see my Tree !!!";
+  return r;
+}
+
 }  // namespace
 
-TEST(Share, DesktopBridgeRecordsEveryRequest) {
+TEST(Share, DesktopBridgeRecordsEveryRequestAndSaysWhereThePictureIs) {
+  TempDir tmp;
+  const std::string shot = tmp / "2026-03-07-181502.png";
+  { std::ofstream(shot) << "png"; }
   World w;
-  w.log().SetSink({});
+  w.log().Capture(true);
   auto* desk = dynamic_cast<DesktopShareBridge*>(&ShareBridgeOf(w));
   ASSERT_NE(desk, nullptr);
   EXPECT_EQ(&ShareBridgeOf(w), desk);
-  desk->ShareFile("/data/2026-03-07-181502.png", "image/jpeg", "", "Can you see my Tree !!!");
-  desk->ShareFile("/missing.png", "image/png", "s", "t");
+  desk->Send(PictureAt(shot));
+  EXPECT_EQ(desk->lastNotice(), "Picture saved to " + shot);
+  EXPECT_TRUE(w.log().Contains(shot));
+  ShareRequest noFile = PictureAt("/missing.png");
+  noFile.stream = "content://elsewhere";
+  desk->Send(noFile);
+  EXPECT_EQ(desk->lastNotice(), "");  // nothing was saved there
   ASSERT_EQ(desk->requests().size(), 2u);
-  EXPECT_EQ(desk->requests()[0].path, "/data/2026-03-07-181502.png");
-  EXPECT_EQ(desk->requests()[0].mimeType, "image/jpeg");
-  EXPECT_EQ(desk->requests()[0].text, "Can you see my Tree !!!");
-  EXPECT_EQ(desk->requests()[1].subject, "s");
+  EXPECT_EQ(desk->requests()[0].action, "ACTION_SEND");
+  EXPECT_EQ(desk->requests()[0].FilePath(), shot);
+  EXPECT_EQ(desk->requests()[1].FilePath(), "");
 }
 
-TEST(Share, DesktopBridgeFollowsTheAppLaunchSetting) {
+TEST(Share, DesktopBridgeOpensTheFolderOnlyWhenLaunching) {
   TempDir tmp;
   MakeRecordingOpener(tmp / "opener.sh");
-  const std::string shot = tmp / "shot;$(touch pwned).png";
+  const std::string folder = tmp / "pics;$(touch pwned)";
+  const std::string shot = folder + "/shot.png";
+  fs::create_directories(folder);
   { std::ofstream(shot) << "png"; }
   World w;
   w.log().SetSink({});
   auto& desk = dynamic_cast<DesktopShareBridge&>(ShareBridgeOf(w));
   desk.opener().SetProgram(tmp / "opener.sh");
 
-  desk.ShareFile(shot, "image/jpeg", "", "");
+  desk.Send(PictureAt(shot));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_FALSE(fs::exists(tmp / "args"));  // launching is off by default
 
   AppOf(w).SetLaunchEnabled(true);
-  desk.ShareFile(tmp / "not-there.png", "image/png", "", "");  // nothing to hand over
-  desk.ShareFile(shot, "image/jpeg", "", "");
-  EXPECT_EQ(ReadArgsWhenReady(tmp), shot + "\n");
+  desk.Send(PictureAt(tmp / "not-there.png"));  // nothing to hand over
+  desk.Send(PictureAt(shot));
+  EXPECT_EQ(ReadArgsWhenReady(tmp), folder + "\n");
   EXPECT_FALSE(fs::exists(tmp / "pwned"));
   EXPECT_EQ(desk.requests().size(), 3u);
 }
@@ -81,7 +98,7 @@ TEST(Share, DesktopBridgeFollowsTheAppLaunchSetting) {
 TEST(Share, AnInstalledBridgeReplacesTheDesktopOne) {
   World w;
   auto* mine = w.AddService<ShareBridge>(std::make_unique<CountingBridge>());
-  ShareBridgeOf(w).ShareFile("a", "b", "c", "d");
+  ShareBridgeOf(w).Send(PictureAt("a"));
   EXPECT_EQ(&ShareBridgeOf(w), mine);
   EXPECT_EQ(static_cast<CountingBridge*>(mine)->calls, 1);
 }

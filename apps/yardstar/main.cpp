@@ -18,6 +18,9 @@
 #include "platform/host/host.h"
 #include "platform/host/offscreen.h"
 #include "platform/media/texture.h"
+#include "platform/net/client.h"
+#include "platform/net/local_host.h"
+#include "platform/net/ws_client.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/rect.h"
@@ -25,6 +28,7 @@
 #include "scenes/audio/clips.h"
 #include "scenes/audio/shell_scene.h"
 #include "scenes/board_layout.h"
+#include "scenes/lobby_panels.h"
 #include "scenes/scenes.h"
 #include "shell/ConfigFile.h"
 #include "shell/DesktopTouch.h"
@@ -89,14 +93,14 @@ int RunShots(ys::World& world, int width, int height, const std::string& base, c
 
 int main(int argc, char** argv) {
   CLI::App cli{"Yardstar: a four-colour race board game.\n"
-               "Settings file: $XDG_CONFIG_HOME/yardstar/yardstar.toml (privacy_policy_url, colour_blind_shapes).\n"
+               "Settings file: $XDG_CONFIG_HOME/yardstar/yardstar.toml (privacy_policy_url, colour_blind_shapes, server_url).\n"
                "Mouse: Ctrl + wheel zooms the board, right-drag pans it, a right double-click resets it.",
                "yardstar"};
   ys::HostOptions opt;
-  std::string dataDir, configPath, privacyUrl, shotAt, mode, colour;
+  std::string dataDir, configPath, privacyUrl, shotAt, mode, colour, serverUrl;
   uint64_t seed = 0;
   int players = 4;
-  bool demo = false, dev = false, noSound = false;
+  bool demo = false, dev = false, noSound = false, hostLan = false;
   cli.add_option("--offscreen", opt.offscreenPath, "Render with no display and write the last frame to FILE (PNG)")
       ->type_name("FILE");
   cli.add_option("--frames", opt.frames, "Frames to step in offscreen mode (1/60 s each)")
@@ -119,6 +123,12 @@ int main(int argc, char** argv) {
   cli.add_option("--colour", colour, "Your colour in that match: Red, Green, Yellow or Blue")->type_name("COLOUR");
   cli.add_option("--seed", seed, "Seed of the random numbers (default: a new one each run)");
   cli.add_flag("--dev", dev, "Show the test controls (force a six, the die test panel)");
+  cli.add_option("--server", serverUrl,
+                 "Play online through the yardstar-roomd at this address (default: the settings file's "
+                 "server_url, else port 7350 of this machine, served by the game itself when nothing listens there)")
+      ->type_name("ws://HOST:PORT");
+  cli.add_flag("--host-lan", hostLan,
+               "The rooms this game serves are open to the local network (port 7350 on every interface)");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -149,6 +159,10 @@ int main(int argc, char** argv) {
   }
   if (!privacyUrl.empty() && !ys::App::IsWebAddress(privacyUrl))
     return Misuse("--privacy-url must be an http or https address");
+  std::string wsHost, wsPort, wsPath;
+  if (!serverUrl.empty() && !ys::ParseWsUrl(serverUrl, wsHost, wsPort, wsPath))
+    return Misuse("--server takes an address such as ws://192.168.1.20:7350, got \"" + serverUrl + "\"");
+  if (!serverUrl.empty() && hostLan) return Misuse("--host-lan serves rooms from this game; it cannot go with --server");
 
   // Settings file: an explicit one must exist; the default one may be missing.
   const bool explicitConfig = !configPath.empty();
@@ -158,6 +172,13 @@ int main(int argc, char** argv) {
     return Misuse("no settings file at " + configPath);
   for (const std::string& m : config.messages) std::fprintf(stderr, "yardstar: %s\n", m.c_str());
   if (!privacyUrl.empty()) config.config.privacy_policy_url = privacyUrl;
+  if (serverUrl.empty() && !config.config.server_url.empty()) {
+    if (hostLan)
+      std::fprintf(stderr, "yardstar: --host-lan ignored: the settings file names a room service (%s)\n",
+                   config.config.server_url.c_str());
+    else
+      serverUrl = config.config.server_url;
+  }
 
   ys::WorldDef def;
   def.seed = cli.count("--seed") ? seed : std::random_device{}();
@@ -186,6 +207,17 @@ int main(int argc, char** argv) {
   world.Service<ys::GameSettings>().privacyPolicyUrl = config.config.privacy_policy_url;
   world.Service<ys::ArtSettings>().colourBlindShapes = config.config.colour_blind_shapes;
   world.Service<ys::ShellSettings>().devControls = dev;
+  world.Service<ys::LobbySettings>().devRooms = dev;
+  // Online: a named room service, or this machine's port, served by this game when free.
+  if (serverUrl.empty()) {
+    auto* host = world.AddService(std::make_unique<ys::LocalRoomHost>(
+        std::string(hostLan ? "0.0.0.0:" : "127.0.0.1:") + std::to_string(ys::kLocalRoomPort)));
+    ys::NetClient& net = ys::NetClientOf(world);
+    net.settings.serverUrl = "ws://127.0.0.1:" + std::to_string(ys::kLocalRoomPort) + "/";
+    net.settings.connect = host->Connector(net.settings.serverUrl);
+  } else {
+    ys::NetClientOf(world).settings.serverUrl = serverUrl;
+  }
   // Only a real window opens addresses in the browser; offscreen runs record them.
   ys::AppOf(world).SetLaunchEnabled(opt.offscreenPath.empty());
   opt.sound = !noSound && opt.offscreenPath.empty();

@@ -9,6 +9,7 @@
 
 #include "platform/app/app.h"
 #include "platform/app/opener.h"
+#include "platform/net/ws_client.h"
 
 namespace ys {
 
@@ -41,6 +42,11 @@ ConfigLoad ParseConfig(const std::string& text, const std::string& origin) {
     } else if (k == "colour_blind_shapes") {
       if (const auto* b = node.as_boolean()) out.config.colour_blind_shapes = b->get();
       else out.messages.push_back(origin + ": colour_blind_shapes must be true or false; ignored");
+    } else if (k == "server_url") {
+      const auto* s = node.as_string();
+      std::string host, port, path;
+      if (s && ParseWsUrl(s->get(), host, port, path)) out.config.server_url = s->get();
+      else out.messages.push_back(origin + ": server_url must be a ws://HOST:PORT address; ignored");
     } else {
       out.messages.push_back(origin + ": unknown setting '" + Printable(k) + "' ignored");
     }

@@ -1,7 +1,8 @@
 // ConfigFile.h - the player's settings file `yardstar.toml` (TOML): where it lives and
 // what it holds. Keys: privacy_policy_url (an http or https address, opened by the
-// privacy-policy control) and colour_blind_shapes (true: each colour's tokens and home
-// column also carry their own shape).
+// privacy-policy control), colour_blind_shapes (true: each colour's tokens and home
+// column also carry their own shape) and server_url (the room service of online play,
+// ws://HOST:PORT; empty: the game's own, on this machine).
 // Depends on: toml++ (inside ConfigFile.cpp), app (IsWebAddress).
 #pragma once
 #include <optional>
@@ -13,6 +14,7 @@ namespace ys {
 struct ConfigFile {
   std::string privacy_policy_url;  // empty: the control does nothing
   bool colour_blind_shapes = true;
+  std::string server_url;  // empty: the embedded room service
 };
 
 struct ConfigLoad {

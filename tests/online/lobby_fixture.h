@@ -25,7 +25,9 @@ namespace ys::lobbytest {
 
 struct LobbyDevice {
   World world;
-  explicit LobbyDevice(uint64_t seed, NetHub* hub, int coins) : world(WorldDef{seed}) {
+  // `configure` runs before the scene is built (services the scene's components find).
+  LobbyDevice(uint64_t seed, NetHub* hub, int coins, const std::function<void(World&)>& configure = {})
+      : world(WorldDef{seed}) {
     world.log().Capture(true);
     world.AddService(std::make_unique<Prefs>());
     world.Service<Input>();
@@ -34,6 +36,7 @@ struct LobbyDevice {
     world.Service<Physics2D>();
     world.Service<AudioMixer>();
     world.Service<Prefs>().SetInt("coins", coins);
+    if (configure) configure(world);
     if (hub) NetClientOf(world).settings.hub = hub;
     RegisterGameScenes(world);
     world.LoadScene(kBoardSceneIndex);

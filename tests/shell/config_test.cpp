@@ -43,14 +43,16 @@ TEST(ConfigFile, AMissingFileGivesTheDefaultsQuietly) {
   EXPECT_TRUE(c.config.colour_blind_shapes);
 }
 
-TEST(ConfigFile, ReadsBothSettings) {
+TEST(ConfigFile, ReadsEverySetting) {
   TempDir d;
   const ConfigLoad c = LoadConfigFile(
-      d.Write("yardstar.toml", "privacy_policy_url = \"https://example.org/privacy\"\ncolour_blind_shapes = false\n"));
+      d.Write("yardstar.toml", "privacy_policy_url = \"https://example.org/privacy\"\ncolour_blind_shapes = false\n"
+                               "server_url = \"ws://192.168.1.20:7350\"\n"));
   EXPECT_TRUE(c.found);
   EXPECT_TRUE(c.messages.empty());
   EXPECT_EQ(c.config.privacy_policy_url, "https://example.org/privacy");
   EXPECT_FALSE(c.config.colour_blind_shapes);
+  EXPECT_EQ(c.config.server_url, "ws://192.168.1.20:7350");
 }
 
 TEST(ConfigFile, BadValuesAndUnknownKeysAreReportedAndLeftAtTheirDefaults) {
@@ -61,6 +63,9 @@ TEST(ConfigFile, BadValuesAndUnknownKeysAreReportedAndLeftAtTheirDefaults) {
       {"privacy_policy_url = 42\n", "privacy_policy_url must be an http or https address"},
       {"colour_blind_shapes = \"no\"\n", "colour_blind_shapes must be true or false"},
       {"volume = 3\n", "unknown setting 'volume' ignored"},
+      {"server_url = \"http://example.org\"\n", "server_url must be a ws://HOST:PORT address"},
+      {"server_url = \"ws://host:99999\"\n", "server_url must be a ws://HOST:PORT address"},
+      {"server_url = 7350\n", "server_url must be a ws://HOST:PORT address"},
   };
   for (const Case& c : cases) {
     const ConfigLoad l = ParseConfig(c.text, "cfg");
@@ -68,6 +73,7 @@ TEST(ConfigFile, BadValuesAndUnknownKeysAreReportedAndLeftAtTheirDefaults) {
     EXPECT_NE(l.messages[0].find(c.message), std::string::npos) << l.messages[0];
     EXPECT_EQ(l.config.privacy_policy_url, "") << c.text;
     EXPECT_TRUE(l.config.colour_blind_shapes) << c.text;
+    EXPECT_EQ(l.config.server_url, "") << c.text;
   }
 }
 

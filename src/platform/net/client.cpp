@@ -49,7 +49,8 @@ NetClient::~NetClient() = default;
 // --- connection -------------------------------------------------------------------
 
 bool NetClient::ConnectUsingSettings(const std::string& gameVersion) {
-  if (NetHub* hub = settings.hub) factory_ = [hub] { return hub->Connect(); };
+  if (settings.connect) factory_ = settings.connect;
+  else if (NetHub* hub = settings.hub) factory_ = [hub] { return hub->Connect(); };
   else factory_ = [url = settings.serverUrl] { return ConnectWebSocket(url); };
   return Start(factory_(), gameVersion, false);
 }

@@ -135,6 +135,8 @@ class NetClient final : public WorldService {
   struct Settings {
     std::string serverUrl = "ws://127.0.0.1:7350/";
     NetHub* hub = nullptr;          // set: connect through this in-process hub instead
+    // Set: makes each connection instead of the hub or serverUrl (reconnections too).
+    std::function<std::unique_ptr<Transport>()> connect;
     float serializationRate = 10;   // streamed-value updates per second
     float timeSyncInterval = 5;     // seconds between clock samples
   };

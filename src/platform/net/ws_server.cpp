@@ -295,11 +295,25 @@ void RoomServer::StopOnSignals() {
   });
 }
 
-void RoomServer::Run() {
+void RoomServer::StartTimers() {
+  if (timersStarted_) return;
+  timersStarted_ = true;
   impl_->Repeat(impl_->tick, kTick, &Impl::OnTick);
   impl_->periodStart = impl_->Now();
   impl_->Repeat(impl_->statsTimer, impl_->statsEvery, &Impl::TakeStats);
+}
+
+void RoomServer::Run() {
+  StartTimers();
   impl_->ioc.run();
+}
+
+bool RoomServer::Poll() {
+  StartTimers();
+  if (impl_->finished) return false;
+  if (impl_->ioc.stopped()) impl_->ioc.restart();
+  impl_->ioc.poll();
+  return !impl_->finished;
 }
 
 void RoomServer::Stop(const std::string& reason) {

@@ -72,6 +72,9 @@ class RoomServer {
 
   // Runs the event loop on the calling thread until Stop() has finished.
   void Run();
+  // Runs what is ready without waiting, on the calling thread: a game serves rooms from its
+  // own frame loop this way instead of calling Run(). False once Stop() has finished.
+  bool Poll();
   // Thread-safe: tells every client `reason`, closes every connection and ends Run().
   void Stop(const std::string& reason = "the server is shutting down");
 
@@ -83,7 +86,9 @@ class RoomServer {
   struct Impl;
 
  private:
+  void StartTimers();
   std::unique_ptr<Impl> impl_;
+  bool timersStarted_ = false;
 };
 
 // Parses "host:port"; false when malformed.

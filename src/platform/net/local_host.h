@@ -1,0 +1,45 @@
+// local_host.h - the room service inside the game's own process: a RoomServer listening on a
+// fixed port and served from the World's network step (no threads). The game asks for it just
+// before each connection; when another program already listens on the port (another game
+// window, a yardstar-roomd) that one is used instead.
+// Depends on: engine (WorldService), ws_server.h, transport.h.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/engine/service.h"
+#include "platform/net/transport.h"
+
+namespace ys {
+
+class RoomServer;
+
+// The embedded default's address: what it listens on and what the game connects to.
+inline constexpr int kLocalRoomPort = 7350;
+
+class LocalRoomHost final : public WorldService {
+ public:
+  // `listenAddress` is "host:port": 127.0.0.1 for this machine, 0.0.0.0 for a local network.
+  explicit LocalRoomHost(std::string listenAddress);
+  ~LocalRoomHost() override;
+
+  // Listens unless this process or another already does. True while this process serves.
+  bool EnsureListening();
+  [[nodiscard]] bool Serving() const { return server_ != nullptr; }
+  [[nodiscard]] const std::string& listenAddress() const { return address_; }
+  // The last reason listening failed ("" when it did not).
+  [[nodiscard]] const std::string& lastError() const { return error_; }
+  // A connection maker for NetClient::Settings::connect: makes sure something listens on the
+  // port, then connects to `url` (the same port on this machine).
+  [[nodiscard]] std::function<std::unique_ptr<Transport>()> Connector(std::string url);
+
+  void OnNetwork(World& world) override;
+
+ private:
+  std::string address_;
+  std::unique_ptr<RoomServer> server_;
+  std::string error_;
+};
+
+}  // namespace ys

@@ -1,0 +1,76 @@
+// lobby_embedded_test.cpp - the embedded room service over real loopback sockets: the first
+// game window serves the rooms from its own frame loop, a second one finds the port taken and
+// plays through the first; when the first closes, the second says so and serves them itself.
+#include <chrono>
+#include <thread>
+
+#include "lobby_fixture.h"
+#include "platform/net/local_host.h"
+#include "platform/net/ws_server.h"
+
+namespace ys::lobbytest {
+namespace {
+
+int FreeLoopbackPort() {
+  RoomServer probe;
+  EXPECT_TRUE(probe.Listen("127.0.0.1:0"));
+  return probe.port();
+}
+
+// Steps the devices until `done` holds, for at most 20 s of real time (sockets and the
+// service's list updates run on real time).
+bool StepUntil(std::vector<LobbyDevice*> devs, const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    for (LobbyDevice* d : devs) d->world.Step(1.0f / 60);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+TEST(LobbyEmbedded, TheFirstWindowServesTheSecondPlaysThroughItAndTakesOverWhenItCloses) {
+  const std::string port = std::to_string(FreeLoopbackPort());
+  const auto configure = [port](World& w) {
+    auto* host = w.AddService(std::make_unique<LocalRoomHost>("127.0.0.1:" + port));
+    NetClient& net = NetClientOf(w);
+    net.settings.serverUrl = "ws://127.0.0.1:" + port + "/";
+    net.settings.connect = host->Connector(net.settings.serverUrl);
+  };
+  auto a = std::make_unique<LobbyDevice>(1, nullptr, 500, configure);
+  LobbyDevice b(2, nullptr, 500, configure);
+  EXPECT_FALSE(a->world.GetService<LocalRoomHost>()->Serving()) << "nothing listens before an online mode is chosen";
+
+  a->Enter(kOnlineMode, "Ann");
+  ASSERT_TRUE(StepUntil({a.get(), &b}, [&] { return a->net().InLobby(); })) << a->Status();
+  EXPECT_TRUE(a->world.GetService<LocalRoomHost>()->Serving());
+  b.Enter(kOnlineMode, "Bob");
+  ASSERT_TRUE(StepUntil({a.get(), &b}, [&] { return b.net().InLobby(); })) << b.Status();
+  EXPECT_FALSE(b.world.GetService<LocalRoomHost>()->Serving()) << "the port was taken: the first window serves";
+
+  a->gm().NumberofplayerSelected("2");
+  a->gm().SelectedMode();
+  ASSERT_TRUE(StepUntil({a.get(), &b}, [&] { return a->net().InRoom() && !b.net().GetRoomList().empty(); }));
+  b.gm().NumberofplayerSelected("2");
+  b.gm().SelectedMode();
+  ASSERT_TRUE(StepUntil({a.get(), &b}, [&] { return a->net().PlayerList().size() == 2; }));
+  EXPECT_EQ(b.net().CurrentRoom()->Name(), a->net().CurrentRoom()->Name());
+  a->lobby().CallLoadRace();
+  ASSERT_TRUE(StepUntil({a.get(), &b}, [&] { return b.lobby().MatchStarted(); }));
+
+  // The serving window closes: the other one is told, and serves the rooms itself next time.
+  a.reset();
+  ASSERT_TRUE(StepUntil({&b}, [&] { return !b.net().IsConnected(); }));
+  b.world.Step(1.0f / 60);
+  // (During a match the lobby's line waits under the match screens.)
+  EXPECT_EQ(b.lobby().messages->text.rfind("Lost the connection to the room service", 0), 0u)
+      << b.lobby().messages->text;
+  b.world.LoadScene(kBoardSceneIndex);
+  b.world.Step(1.0f / 60);
+  b.Enter(kOnlineMode, "Bob");
+  ASSERT_TRUE(StepUntil({&b}, [&] { return b.net().InLobby(); })) << b.Status();
+  EXPECT_TRUE(b.world.GetService<LocalRoomHost>()->Serving());
+}
+
+}  // namespace
+}  // namespace ys::lobbytest

@@ -83,6 +83,9 @@ struct Body3DRec {
   std::unique_ptr<btDefaultMotionState> motion;
   std::unique_ptr<btRigidBody> body;
   std::vector<int> children;  // collider slots, in compound order
+  // A body with no collider still needs a shape with bounds: a dot that touches nothing.
+  std::unique_ptr<btSphereShape> placeholder;
+  uint32_t frameVersion = 0;  // moves on whenever the Bullet frame moves within the body
   bool shapeDirty = true;
   bool inWorld = false;
   // Settings as last applied.
@@ -106,6 +109,7 @@ struct Joint3DRec {
   btJointFeedback feedback;
   int bodyA = -1, bodyB = -1;  // slots the constraint was made between (-1: the world)
   uint64_t idA = 0, idB = 0;
+  uint32_t frameA = 0, frameB = 0;  // the bodies' frame versions it was made with
   bool dangling = false;       // its connected body went away: it holds nothing any more
 };
 
@@ -272,7 +276,7 @@ struct Physics3D::Impl {
       } else {
         b.body->setCollisionFlags(b.body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
         btVector3 inertia(0, 0, 0);
-        if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(mass, inertia);
+        if (!b.children.empty()) b.compound->calculateLocalInertia(mass, inertia);
         else inertia = btVector3(1, 1, 1) * (0.1f * mass);
         b.body->setMassProps(mass, inertia);
         if (kindChanged) b.body->forceActivationState(ACTIVE_TAG);
@@ -448,7 +452,14 @@ struct Physics3D::Impl {
       c.childPose = local;
       b.compound->addChildShape(local, c.shape.get());
     }
+    if (b.children.empty()) {
+      // A body with no collider (all of a node's colliders switched off) keeps moving with
+      // a shape of no size; an empty compound has no valid bounds and Bullet would drop it.
+      if (!b.placeholder) b.placeholder = std::make_unique<btSphereShape>(1.0e-3f);
+      b.compound->addChildShape(btTransform::getIdentity(), b.placeholder.get());
+    }
     b.compound->recalculateLocalAabb();
+    ++b.frameVersion;
     const btTransform pose = FramePose(b, p, q);
     b.body->setWorldTransform(pose);
     b.body->setInterpolationWorldTransform(pose);
@@ -554,7 +565,10 @@ struct Physics3D::Impl {
       const Body3DRec* rb = bodies.Get(j.bodyB);
       const bool sameA = ra && ra->id == j.idA && a == j.bodyA;
       const bool sameB = j.bodyB < 0 ? (conn == nullptr) : (rb && rb->id == j.idB && b == j.bodyB);
-      if (sameA && sameB && ra->inWorld && (!rb || rb->inWorld)) {
+      // A body whose collider set changed has its frame elsewhere: the constraint is made
+      // again from the poses the bodies have now (a locked joint keeps holding them there).
+      const bool framesKept = sameA && ra->frameVersion == j.frameA && (!rb || rb->frameVersion == j.frameB);
+      if (sameA && sameB && framesKept && ra->inWorld && (!rb || rb->inWorld)) {
         ApplyLimits(j);
         return;
       }
@@ -591,6 +605,8 @@ struct Physics3D::Impl {
     j.bodyB = b;
     j.idA = ra.id;
     j.idB = rbp ? rbp->id : 0;
+    j.frameA = ra.frameVersion;
+    j.frameB = rbp ? rbp->frameVersion : 0;
     ra.body->activate(true);
     if (rbp) rbp->body->activate(true);
   }

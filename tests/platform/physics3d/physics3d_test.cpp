@@ -233,6 +233,103 @@ TEST(Physics3D, ChildBodyUnderAMovingBodyIsWrittenAfterItsParent) {
   EXPECT_NE(b->GetComponent<Collider>()->attachedRigidbody(), a->GetComponent<Rigidbody>());
 }
 
+// A tree on a free base: nodes welded one on another, each standing on the socket at the top
+// of the one below, leaning by `lean` degrees each. Returns the base's tilt after `seconds`.
+float TreeTiltAfter(float lean, int nodes, float nodeMass, float seconds, Fixture& f) {
+  f.Ground();
+  GameObject* base = f.Box("Base", {0, 0.25f, 0}, {2.4f, 0.5f, 2.4f}, true);
+  base->GetComponent<Rigidbody>()->mass = 20;
+  Transform* attach = &f.w.CreateGameObject("Top", &base->transform())->transform();
+  attach->localPosition = {0, 0.25f, 0};
+  Rigidbody* below = base->GetComponent<Rigidbody>();
+  for (int i = 0; i < nodes; ++i) {
+    GameObject* n = f.w.CreateGameObject("Node" + std::to_string(i), attach);
+    n->transform().SetLocalEulerAngles({0, 0, lean});
+    auto* box = n->AddComponent<BoxCollider>();
+    box->size = {0.3f, 1.0f, 0.3f};
+    box->center = {0, 0.5f, 0};
+    auto* rb = n->AddComponent<Rigidbody>();
+    rb->mass = nodeMass;
+    auto* j = n->AddComponent<ConfigurableJoint>();
+    j->connectedBody = below;
+    j->LockAll();
+    attach = &f.w.CreateGameObject("Socket", &n->transform())->transform();
+    attach->localPosition = {0, 1.0f, 0};
+    below = rb;
+  }
+  f.Steps(static_cast<int>(seconds * 60));
+  return base->GetComponent<Rigidbody>()->tiltDegrees();
+}
+
+TEST(Physics3D, TreeBuiltToStandStandsAndOneBuiltToTipFallsOver) {
+  Fixture standing, leaning;
+  // The same heavy tree: straight up it stands; curling over to one side it overhangs the
+  // base far enough to pull it over.
+  EXPECT_LT(TreeTiltAfter(0.0f, 8, 3.0f, 3.0f, standing), 1.0f);
+  EXPECT_GT(TreeTiltAfter(12.0f, 8, 3.0f, 3.0f, leaning), 15.0f);
+}
+
+TEST(Physics3D, BodyThatLosesItsCollidersKeepsMovingAndItsJointHolds) {
+  Fixture f;
+  GameObject* anchor = f.Box("Anchor", {0, 5, 0}, {0.5f, 0.5f, 0.5f}, true);
+  anchor->GetComponent<Rigidbody>()->isKinematic = true;
+  GameObject* node = f.Box("Node", {0, 4, 0}, {0.3f, 1, 0.3f}, true);
+  GameObject* socket = f.Box("Socket", {0.4f, 0.5f, 0}, {0.3f, 0.3f, 0.3f}, false, &node->transform());
+  auto* j = node->AddComponent<ConfigurableJoint>();
+  j->connectedBody = anchor->GetComponent<Rigidbody>();
+  j->LockAll();
+  f.Steps(30);
+  const glm::vec3 held = node->transform().position();
+  // The socket goes: the body's centre moves within it; the weld holds the node where it was.
+  socket->GetComponent<Collider>()->SetEnabled(false);
+  f.Steps(30);
+  EXPECT_LT(glm::distance(node->transform().position(), held), 0.02f);
+  // Its own box goes too: no collider at all, it still hangs there and falls when let go.
+  node->GetComponent<Collider>()->SetEnabled(false);
+  f.Steps(30);
+  EXPECT_LT(glm::distance(node->transform().position(), held), 0.02f);
+  f.w.Destroy(j);
+  f.Steps(30);
+  EXPECT_LT(node->transform().position().y, held.y - 1.0f);
+}
+
+// Destroys what touches it and switches its own collider off, from inside the callback.
+class Crusher : public Behaviour {
+ public:
+  int hits = 0;
+  void OnCollisionEnter(Collision& c) override {
+    ++hits;
+    world().Destroy(c.gameObject);
+    if (c.rigidbody) c.rigidbody->SetEnabled(false);
+    if (hits == 2) GetComponent<Collider>()->SetEnabled(false);
+  }
+};
+
+TEST(Physics3D, CallbacksMayDestroyAndDisableAndSceneLoadsLeaveNothingBehind) {
+  Fixture f;
+  f.w.RegisterScene(0, "Empty", [](World&) {});
+  GameObject* ground = f.Ground();
+  auto* crusher = ground->AddComponent<Crusher>();
+  for (int i = 0; i < 3; ++i) f.Box("Falling" + std::to_string(i), {1.5f * i, 1.0f + i, 0}, {1, 1, 1}, true);
+  f.Steps(120);
+  EXPECT_EQ(crusher->hits, 2);  // the third fell through: the ground's collider was off by then
+  EXPECT_EQ(f.w.Find("Falling0"), nullptr);
+  EXPECT_EQ(f.w.Find("Falling1"), nullptr);
+  ASSERT_NE(f.w.Find("Falling2"), nullptr);
+  EXPECT_LT(f.w.Find("Falling2")->transform().position().y, -1.0f);
+
+  GameObject* a = f.Box("A", {0, 5, 0}, {1, 1, 1}, true);
+  a->AddComponent<ConfigurableJoint>()->LockAll();
+  f.Steps(2);
+  EXPECT_EQ(f.physics().jointCount(), 1u);
+  f.w.LoadScene(0);
+  f.Steps(2);
+  EXPECT_EQ(f.physics().bodyCount(), 0u);
+  EXPECT_EQ(f.physics().colliderCount(), 0u);
+  EXPECT_EQ(f.physics().jointCount(), 0u);
+  EXPECT_FALSE(f.physics().Raycast({{0, 10, 0}, {0, -1, 0}}));
+}
+
 // The jointed stack of the determinism check: a frozen base, a released base, boxes welded
 // in a leaning chain and loose boxes falling on it.
 uint64_t RunStack(int steps) {

@@ -25,6 +25,22 @@ void BM_PhysicsStep36Jointed(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStep36Jointed)->Unit(benchmark::kMicrosecond);
 
+// The same with every body kept awake (a tree that never comes to rest: the worst case).
+void BM_PhysicsStep36JointedAwake(benchmark::State& state) {
+  World w;
+  w.log().SetSink({});
+  bench::DuelTree tree = bench::BuildDuelTree(w, true);
+  Physics3D& p = Physics3D::Of(w);
+  for (int i = 0; i < 120; ++i) w.Step(kDt);
+  std::vector<Rigidbody*> bodies{tree.base->GetComponent<Rigidbody>()};
+  for (GameObject* n : tree.nodes) bodies.push_back(n->GetComponent<Rigidbody>());
+  for (auto _ : state) {
+    for (Rigidbody* rb : bodies) rb->WakeUp();
+    p.OnFixedStep(w, kDt);
+  }
+}
+BENCHMARK(BM_PhysicsStep36JointedAwake)->Unit(benchmark::kMicrosecond);
+
 // Building the tree and its first 60 steps (joints made, contacts found), per step.
 void BM_PhysicsFirstSecond(benchmark::State& state) {
   for (auto _ : state) {

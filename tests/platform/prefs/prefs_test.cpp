@@ -165,3 +165,27 @@ TEST(Prefs, WorldServiceIsInMemoryUnlessInstalled) {
   EXPECT_EQ(&app.Service<Prefs>(), file);
   EXPECT_EQ(app.Service<Prefs>().path(), dir / Prefs::kFileName);
 }
+
+// AddInt counts a missing key or another type as 0 and holds the sum to 32 bits.
+TEST(Prefs, AddIntAddsToWhatIsStored) {
+  struct Case {
+    const char* name;
+    void (*seed)(Prefs&);
+    int delta;
+    int expect;
+  };
+  const Case cases[] = {
+      {"missing", [](Prefs&) {}, 25, 25},
+      {"stored", [](Prefs& p) { p.SetInt("n", 100); }, -130, -30},
+      {"stored as text", [](Prefs& p) { p.SetString("n", "100"); }, 5, 5},
+      {"up to the top", [](Prefs& p) { p.SetInt("n", 2147483600); }, 500, 2147483647},
+      {"down to the bottom", [](Prefs& p) { p.SetInt("n", -2147483600); }, -500, -2147483647 - 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prefs p;
+    c.seed(p);
+    EXPECT_EQ(p.AddInt("n", c.delta), c.expect);
+    EXPECT_EQ(p.GetInt("n", 1), c.expect);
+  }
+}

@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
   ys::ConfigLoad config = ys::LoadConfigFile(configPath);
   if (explicitConfig && !config.found && config.messages.empty())
     return Misuse("no settings file at " + configPath);
+  if (explicitConfig && config.refused) return Misuse(config.messages.front());
   for (const std::string& m : config.messages) std::fprintf(stderr, "yardstar: %s\n", m.c_str());
   if (!privacyUrl.empty()) config.config.privacy_policy_url = privacyUrl;
   if (serverUrl.empty() && !config.config.server_url.empty()) {
@@ -196,7 +197,7 @@ int main(int argc, char** argv) {
   }
   if (!prefs) {
     std::fprintf(stderr, "yardstar: %s; settings will not be kept\n", error.c_str());
-    prefs = std::make_unique<ys::Prefs>();
+    prefs = ys::Prefs::Unopened(error, &world.log());  // the screen says so too
   }
   world.AddService(std::move(prefs));
   ys::AppOf(world).SetPersistentDataPath(dir);  // screenshots go next to the settings

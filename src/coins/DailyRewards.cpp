@@ -81,10 +81,15 @@ void DailyRewards::CheckRewards() {
 }
 
 void DailyRewards::ClaimPrize() {
+  // Another window on the same store may have claimed since this one last looked.
+  CheckRewards();
   if (availableReward >= 1) {
     const int32_t day = availableReward;
-    onClaimPrize.Invoke(day);
     Prefs& prefs = world().Service<Prefs>();
+    // The day, its coins, the time of the claim and what the listeners keep are one change
+    // of the store: a claim cut short by a kill is either all there or not at all.
+    Prefs::Together claim(prefs);
+    onClaimPrize.Invoke(day);
     prefs.SetInt(LAST_REWARD, day);
 
     DailyRewardsInterface* panel = GetComponent<DailyRewardsInterface>();

@@ -1,8 +1,7 @@
 // RewardTotalListener.cpp - the running total of claimed daily rewards.
-// Depends on: RewardTotalListener.h, coins/Wallet.h (saturating sum), prefs.
+// Depends on: RewardTotalListener.h, prefs.
 #include "coins/RewardTotalListener.h"
 
-#include "coins/Wallet.h"
 #include "platform/prefs/prefs.h"
 
 namespace ys {
@@ -30,7 +29,7 @@ void RewardTotalListener::OnClaim(int32_t day) {
   DailyRewards* dr = subscribed_.get();
   if (!dr) return;
   Prefs& prefs = world().Service<Prefs>();
-  prefs.SetInt(kTotalKey, SaturatingAdd(prefs.GetInt(kTotalKey, 0), dr->GetReward(day).reward));
+  (void)prefs.AddInt(kTotalKey, dr->GetReward(day).reward);
   prefs.Save();
 }
 

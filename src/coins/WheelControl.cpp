@@ -43,7 +43,8 @@ void WheelControl::Start() {
 }
 
 std::optional<DateTime> WheelControl::StoredStamp(std::string* raw) const {
-  const std::string stored = world().Service<Prefs>().GetString(kStampKey, "");
+  const std::string stored =
+      spinStamp_ ? std::to_string(*spinStamp_) : world().Service<Prefs>().GetString(kStampKey, "");
   const auto packed = ParseInt64(stored);
   if (raw) *raw = stored;
   return packed ? FromPacked(*packed, world().Service<Clock>().CurrentOffsetMinutes()) : std::nullopt;
@@ -66,7 +67,7 @@ void WheelControl::CheckTime() {
 
 void WheelControl::StartGame() {
   ResetAll();
-  StoreStamp();
+  spinStamp_ = ToPacked(world().Service<Clock>().Now());
   if (Button* b = spinbtn.get()) b->interactable = false;
   WinNo = world().random().Range(0, 9);  // 0..8: the 300 slot is painted but never drawn
   if (Animator* a = animator.get()) {
@@ -90,6 +91,10 @@ void WheelControl::AdjustSpeed() {
 void WheelControl::ResetAll() {
   GameManager* gm = Gamemanagerobjef.get();
   if (isTriggerSet) {
+    // The spin's time and its prize are one change of the store.
+    Prefs::Together settle(world().Service<Prefs>());
+    if (spinStamp_) world().Service<Prefs>().SetString(kStampKey, std::to_string(*spinStamp_));
+    spinStamp_.reset();
     if (gm && WinNo >= 0 && WinNo < static_cast<int32_t>(chipsvalues.size())) {
       ChangeCoins(*gm, chipsvalues[static_cast<size_t>(WinNo)]);
       ShowCoins(cointxt.get(), gm->mycoins);

@@ -47,8 +47,8 @@ class WheelControl : public Behaviour {
   void ResetAll();
   // Enables the spin button exactly when 24 hours or more lie between now and the stamp.
   void CheckTime();
-  // The stored spin time as local time; none when it is missing or unreadable (the stored
-  // text goes to `raw` when asked for).
+  // The time of the last spin as local time: the spin under way, else the stored one; none
+  // when it is missing or unreadable (the stored text goes to `raw` when asked for).
   [[nodiscard]] std::optional<DateTime> StoredStamp(std::string* raw = nullptr) const;
 
   void Start() override;
@@ -61,6 +61,9 @@ class WheelControl : public Behaviour {
  private:
   void SetSpeed(float s);
   void StoreStamp();
+  // The packed time of the spin under way. It is stored together with the spin's prize
+  // when the wheel settles, so a spin is never used up without its prize being paid.
+  std::optional<int64_t> spinStamp_;
 };
 
 }  // namespace ys

@@ -529,6 +529,8 @@ void ConnectCoinsPanels(const CoinsPanels& panels, GameManager* gm) {
     if (auto* label = p ? p->GetComponent<CoinLabelOnShow>() : nullptr) label->gm = gm;
   gm->spinnerpnlObj = panels.wheelPanel;
   gm->dailrewardpnlObj = panels.dailyRewardPanel;
+  // The balance follows what another window on the same data folder stores.
+  gm->world().Service<CoinSync>();
 }
 
 }  // namespace ys

@@ -26,6 +26,7 @@
 #include "scenes/board_picture.h"
 #include "scenes/coins_panels.h"
 #include "scenes/lobby_panels.h"
+#include "scenes/store_status.h"
 #include "scenes/scene_parts.h"
 #include "scenes/scene_ui.h"
 #include "scenes/seat_marker.h"
@@ -245,6 +246,7 @@ void BuildBoardScene(World& w) {
 
   // --- coin panels (spin wheel, daily reward calendar, advert) --------------------------------
   CoinsPanels coins = BuildCoinsPanels(w, root);
+  BuildStoreStatusLine(w, root);  // over the menu and the coin panels, under the game over
 
   // --- game over --------------------------------------------------------------------------
   // The last root of the canvas, so its shade is drawn over everything else on the screen

@@ -3,8 +3,8 @@
 #include "shell/ConfigFile.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <toml++/toml.h>
 
 #include "platform/app/app.h"
@@ -55,16 +55,31 @@ ConfigLoad ParseConfig(const std::string& text, const std::string& origin) {
 }
 
 ConfigLoad LoadConfigFile(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    ConfigLoad out;
+    out.refused = true;
+    out.messages.push_back(path + ": is a folder, not a settings file; using the default settings");
+    return out;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
+  // Read one byte past the cap, so a file (or /dev/zero) that goes on is seen to.
+  std::string text(kMaxConfigBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
   if (in.bad()) {
     ConfigLoad out;
     out.messages.push_back(path + ": cannot be read; using the default settings");
     return out;
   }
-  return ParseConfig(text.str(), path);
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > kMaxConfigBytes) {
+    ConfigLoad out;
+    out.refused = true;
+    out.messages.push_back(path + ": larger than 1 MiB, not a settings file; using the default settings");
+    return out;
+  }
+  return ParseConfig(text, path);
 }
 
 }  // namespace ys

@@ -24,6 +24,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect.h"
 #include "scenes/coins_panels.h"
+#include "scenes/store_status.h"
 
 namespace ys::test {
 
@@ -65,6 +66,7 @@ struct CoinsDevice {
   Prefs* prefs = nullptr;
   GameManager* gm = nullptr;
   Text* menuCoins = nullptr;
+  StoreStatusLine* storeStatus = nullptr;
   CoinsPanels panels;
 
   CoinsDevice(const std::string& dir, DateTime now, const std::function<void(CoinsDevice&)>& before = {},
@@ -88,6 +90,7 @@ struct CoinsDevice {
       menuCoins = label->AddComponent<Text>();
       gm->mycointxt = menuCoins;
       panels = BuildCoinsPanels(world, &canvas->transform());
+      storeStatus = BuildStoreStatusLine(world, &canvas->transform())->GetComponent<StoreStatusLine>();
       ConnectCoinsPanels(panels, gm);
       if (configure) configure(panels);
     });
@@ -100,6 +103,12 @@ struct CoinsDevice {
   }
   // Steps whole frames until `seconds` of frame time have passed.
   void Run(float seconds, float dt = kFrame) { Step(static_cast<int>(std::lround(seconds / dt)), dt); }
+
+  // What the saved-values status line says; empty while it is hidden.
+  [[nodiscard]] std::string StoreLine() const {
+    GameObject* bar = storeStatus->bar.get();
+    return bar && bar->activeInHierarchy() ? storeStatus->text->text : std::string();
+  }
 
   [[nodiscard]] DailyRewardsInterface& panel() const { return *panels.calendarPanel; }
   [[nodiscard]] DailyRewards& calendar() const { return *panels.calendar; }

@@ -80,10 +80,16 @@ TEST_F(Wheel, ASpinStopsOnTheDrawnSlotAndPaysItOnce) {
   ASSERT_TRUE(dev->spinButton().interactable);
   EXPECT_EQ(dev->wheel().cointxt->text, "40");
 
+  const std::string yesterday = Stamp();
   dev->spinButton().Press();
   EXPECT_FALSE(dev->spinButton().interactable);
-  EXPECT_EQ(Stamp(), std::to_string(ToPacked(kNow)));
   WheelControl& wheel = dev->wheel();
+  // The spin's time is the wheel's from now on, and the store's with the prize: a spin
+  // cut short before it pays is not used up.
+  EXPECT_EQ(ToPacked(*wheel.StoredStamp()), ToPacked(kNow));
+  EXPECT_EQ(Stamp(), yesterday);
+  wheel.CheckTime();
+  EXPECT_FALSE(dev->spinButton().interactable) << "no second spin while one turns";
   const int win = wheel.WinNo;
   ASSERT_GE(win, 0);
   ASSERT_LE(win, 8);
@@ -98,6 +104,7 @@ TEST_F(Wheel, ASpinStopsOnTheDrawnSlotAndPaysItOnce) {
   ASSERT_EQ(dev->gm->mycoins, 40 + prize) << "settled after " << frames << " frames";
   EXPECT_GT(frames, 60) << "the wheel turns for a while first";
   EXPECT_EQ(dev->prefs->GetInt("coins", -1), 40 + prize);
+  EXPECT_EQ(Stamp(), std::to_string(ToPacked(kNow)));
   EXPECT_EQ(wheel.cointxt->text, std::to_string(40 + prize));
   EXPECT_EQ(dev->menuCoins->text, std::to_string(40 + prize));
   EXPECT_FALSE(wheel.isTriggerSet);
@@ -206,7 +213,8 @@ TEST_F(Wheel, AStampThatDoesNotParseLeavesTheButtonAsItIs) {
   dev->prefs->SetInt("sysString", 5);
   dev->wheel().CheckTime();
   dev->wheel().StartGame();
-  EXPECT_EQ(Stamp(), std::to_string(ToPacked(kNow)));
+  for (int f = 0; f < 60 * 20 && Stamp() != std::to_string(ToPacked(kNow)); ++f) dev->Step();
+  EXPECT_EQ(Stamp(), std::to_string(ToPacked(kNow))) << "stored as the spin pays";
 }
 
 TEST_F(Wheel, CoinsOfTheWrongTypeReadAsZeroAndAreLogged) {

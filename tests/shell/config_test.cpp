@@ -86,5 +86,27 @@ TEST(ConfigFile, ABrokenFileNamesTheLineAndKeepsTheDefaults) {
   EXPECT_TRUE(c.config.colour_blind_shapes) << "nothing of a broken file is used";
 }
 
+// A folder, an endless device and a file past the cap are refused in one line; a file at
+// the cap is read.
+TEST(ConfigFile, FoldersAndFilesPastTheCapAreRefused) {
+  TempDir d;
+  const std::string big = d.Write("big.toml", "# " + std::string(kMaxConfigBytes, 'x') + "\n");
+  for (const std::string& path : {d.path.string(), std::string("/dev/zero"), big}) {
+    SCOPED_TRACE(path);
+    const ConfigLoad c = LoadConfigFile(path);
+    EXPECT_TRUE(c.refused);
+    EXPECT_FALSE(c.found);
+    ASSERT_EQ(c.messages.size(), 1u);
+    EXPECT_EQ(c.messages[0].rfind(path + ": ", 0), 0u) << c.messages[0];
+    EXPECT_TRUE(c.config.colour_blind_shapes);
+  }
+  std::string atCap = "colour_blind_shapes = false\n#";
+  atCap += std::string(kMaxConfigBytes - atCap.size() - 1, 'x') + "\n";
+  const ConfigLoad c = LoadConfigFile(d.Write("cap.toml", atCap));
+  EXPECT_FALSE(c.refused);
+  EXPECT_TRUE(c.messages.empty()) << c.messages.front();
+  EXPECT_FALSE(c.config.colour_blind_shapes);
+}
+
 }  // namespace
 }  // namespace ys

@@ -98,7 +98,7 @@ struct Raster3D::Impl {
   // Fills one projected triangle. `blend` >= 0: alpha blending without depth writes.
   void Fill(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool flat, float alpha) {
     const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
-    if (!(std::abs(area) > 1e-8f)) return;
+    if (!(std::abs(area) > 1e-8f) || !std::isfinite(area)) return;  // no size, or NaN / infinite corners
     const float inv = 1.0f / area;
     // Gradients of an attribute across the screen.
     auto grad = [&](float va, float vb, float vc, float& dx, float& dy) {
@@ -125,7 +125,10 @@ struct Raster3D::Impl {
       return e;
     };
     const Edge e[3] = {edge(a, b), edge(b, c), edge(c, a)};
-    const float minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+    // Bounds are clamped to the picture before they become integers: a vertex just past
+    // the near plane projects far outside it.
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    const float minY = std::clamp(std::min({a.y, b.y, c.y}), 0.0f, fh), maxY = std::clamp(std::max({a.y, b.y, c.y}), 0.0f, fh);
     const int y0 = std::max(0, static_cast<int>(std::ceil(minY - 0.5f)));
     const int y1 = std::min(h - 1, static_cast<int>(std::floor(maxY - 0.5f)));
     const float minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
@@ -140,6 +143,8 @@ struct Raster3D::Impl {
         else if (rest < 0) empty = true;
       }
       if (empty) continue;
+      lo = std::clamp(lo, 0.0f, fw);
+      hi = std::clamp(hi, 0.0f, fw);
       const int x0 = std::max(0, static_cast<int>(std::ceil(lo - 0.5f)));
       const int x1 = std::min(w - 1, static_cast<int>(std::floor(hi - 0.5f)));
       if (x1 < x0) continue;

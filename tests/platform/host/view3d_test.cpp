@@ -4,6 +4,8 @@
 // the interface is drawn on top. Runs with no display.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/host/offscreen.h"
 #include "platform/host/view3d.h"
 #include "platform/media/meshrenderer.h"
@@ -160,6 +162,15 @@ TEST(View3D, WorldWithoutACameraDrawsNothing) {
   g->GetComponent<MeshRenderer>()->mesh = bad;
   EXPECT_TRUE(raster.Render(world, 10, 10));
   EXPECT_EQ(raster.stats().trianglesDrawn, 0);
+  // A vertex that is not a number, and one just past the near plane far off to the side,
+  // draw what they can and touch nothing outside the picture.
+  auto odd = std::make_shared<Mesh>(meshes::Box({1, 1, 1}));
+  odd->vertices[0] = {NAN, 0, 0};
+  odd->vertices[6] = {1e7f, 1e7f, -4.899f};
+  g->GetComponent<MeshRenderer>()->mesh = odd;
+  g->GetComponent<MeshRenderer>()->material().doubleSided = true;
+  EXPECT_TRUE(raster.Render(world, 10, 10));
+  EXPECT_GT(raster.stats().trianglesDrawn, 0);
 }
 
 }  // namespace

@@ -27,10 +27,10 @@ void StoreStatusLine::Refresh() {
 GameObject* BuildStoreStatusLine(World& w, Transform* root) {
   using namespace sceneui;
   // The holder stays active so its behaviour runs while the bar is hidden.
-  GameObject* holder = Element(w, "StoreStatus", root, {0, -905}, {1060, 90});
-  GameObject* bar = ImageElement(w, "Bar", &holder->transform(), {0, 0}, {1060, 90}, nullptr,
+  GameObject* holder = Element(w, "StoreStatus", root, {0, -720}, {1060, 130});
+  GameObject* bar = ImageElement(w, "Bar", &holder->transform(), {0, 0}, {1060, 130}, nullptr,
                                  Color{0.55f, 0.10f, 0.10f, 0.92f});
-  Text* text = Label(w, "Text", &bar->transform(), {0, 0}, {1030, 80}, "", 30, kPaper, true);
+  Text* text = Label(w, "Text", &bar->transform(), {0, 0}, {1030, 120}, "", 28, kPaper, true);
   auto* line = holder->AddComponent<StoreStatusLine>();
   line->bar = bar;
   line->text = text;

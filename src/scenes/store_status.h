@@ -27,7 +27,8 @@ class StoreStatusLine : public Behaviour {
   void Refresh();
 };
 
-// The status line along the bottom of the canvas `root`; drawn over what comes before it.
+// The status line low on the canvas `root`, clear of the menu and the advert button;
+// drawn over what comes before it.
 GameObject* BuildStoreStatusLine(World& w, Transform* root);
 
 }  // namespace ys

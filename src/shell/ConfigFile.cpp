@@ -59,7 +59,7 @@ ConfigLoad LoadConfigFile(const std::string& path) {
   if (std::filesystem::is_directory(path, ec)) {
     ConfigLoad out;
     out.refused = true;
-    out.messages.push_back(path + ": is a folder, not a settings file; using the default settings");
+    out.messages.push_back(path + ": is a folder, not a settings file");
     return out;
   }
   std::ifstream in(path, std::ios::binary);
@@ -76,7 +76,7 @@ ConfigLoad LoadConfigFile(const std::string& path) {
   if (text.size() > kMaxConfigBytes) {
     ConfigLoad out;
     out.refused = true;
-    out.messages.push_back(path + ": larger than 1 MiB, not a settings file; using the default settings");
+    out.messages.push_back(path + ": larger than 1 MiB, not a settings file");
     return out;
   }
   return ParseConfig(text, path);

@@ -464,8 +464,10 @@ struct Prefs::Impl {
     sqlite3_busy_timeout(db, kBusyWaitMs);
     if (rc == SQLITE_OK) {
       held.Clear();
-      if (status.state == State::Holding) Say(log, LogLevel::Info, "prefs: the held changes are written");
-      status = {};
+      if (status.state == State::Holding) {
+        Say(log, LogLevel::Info, "prefs: the held changes are written");
+        status = {};
+      }
       return true;
     }
     const std::string message = sqlite3_errmsg(db);

@@ -195,4 +195,5 @@ TEST(PrefsFaults, UnopenedStandInSaysWhy) {
   EXPECT_EQ(p->status().reason, "cannot use data directory '/x': Permission denied");
   p->SetInt("coins", 3);
   EXPECT_EQ(p->GetInt("coins"), 3);
+  EXPECT_EQ(p->status().state, Prefs::State::Unopened) << "a write to the stand-in changes nothing";
 }

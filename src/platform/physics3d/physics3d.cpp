@@ -398,7 +398,8 @@ struct Physics3D::Impl {
       if (first) shape->addPoint(btVector3(0, 0, 0), false);  // no points: a dot
       shape->recalcLocalAabb();
       const glm::vec3 ext = glm::max(hi - lo, glm::vec3(kMinExtent));
-      shape->setMargin(std::min(0.04f, 0.1f * std::min({ext.x, ext.y, ext.z})));
+      // The margin lies outside the points: kept small, the hull is where its points say.
+      shape->setMargin(std::min(0.01f, 0.05f * std::min({ext.x, ext.y, ext.z})));
       r.shape = std::move(shape);
       r.hullVersion = hull->version();
       r.volume = ext.x * ext.y * ext.z * 0.5f;

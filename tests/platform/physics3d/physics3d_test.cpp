@@ -158,6 +158,46 @@ TEST(Physics3D, RaycastNearestHitLayersTriggersAndBadRays) {
   EXPECT_FALSE(f.physics().Raycast(ray, 100, ~0u, TriggerQuery::Ignore));
 }
 
+// Every shape follows its object's scale, also when the scale changes later (a supply node
+// at a tenth of its size grows to full size when it is placed).
+TEST(Physics3D, ShapesFollowTheirObjectsScaleAndHullsRestOnTheirFaces) {
+  const std::vector<glm::vec3> cube = {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}, {0.5f, 0.5f, -0.5f},
+                                       {-0.5f, -0.5f, 0.5f},  {0.5f, -0.5f, 0.5f},  {-0.5f, 0.5f, 0.5f},  {0.5f, 0.5f, 0.5f}};
+  struct Case {
+    const char* kind;
+    float scale;
+    float halfExtent;  // where a ray from above meets the top
+  };
+  for (const Case& c : {Case{"box", 0.1f, 0.05f}, Case{"sphere", 2.0f, 1.0f}, Case{"hull", 3.0f, 1.5f}}) {
+    Fixture f;
+    GameObject* g = f.w.CreateGameObject(c.kind);
+    g->transform().localScale = glm::vec3(c.scale);
+    if (std::string(c.kind) == "box") g->AddComponent<BoxCollider>();
+    else if (std::string(c.kind) == "sphere") g->AddComponent<SphereCollider>();
+    else g->AddComponent<MeshCollider>()->points = cube;
+    auto hit = f.physics().Raycast({{0, 10, 0}, {0, -1, 0}});
+    ASSERT_TRUE(hit) << c.kind;
+    EXPECT_NEAR(hit->point.y, c.halfExtent, 0.02f) << c.kind;
+    g->transform().localScale = glm::vec3(1.0f);
+    hit = f.physics().Raycast({{0, 10, 0}, {0, -1, 0}});
+    ASSERT_TRUE(hit) << c.kind;
+    EXPECT_NEAR(hit->point.y, 0.5f, 0.02f) << c.kind;
+  }
+  // A pyramid hull dropped on its side settles flat on one of its faces.
+  Fixture f;
+  f.Ground();
+  GameObject* pyramid = f.w.CreateGameObject("Pyramid");
+  pyramid->transform().localPosition = {0, 2, 0};
+  pyramid->transform().SetLocalEulerAngles({0, 0, 70});
+  pyramid->AddComponent<MeshCollider>()->points = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0, 1, 0}};
+  pyramid->AddComponent<Rigidbody>();
+  f.Steps(240);
+  EXPECT_TRUE(pyramid->GetComponent<Rigidbody>()->IsSleeping() ||
+              glm::length(pyramid->GetComponent<Rigidbody>()->velocity()) < 0.01f);
+  EXPECT_GT(pyramid->transform().position().y, -0.05f);
+  EXPECT_LT(pyramid->transform().position().y, 0.8f);
+}
+
 TEST(Physics3D, TriggerEnterAndExitReachBothSides) {
   Fixture f;
   GameObject* zone = f.Box("Zone", {0, 0, 0}, {2, 2, 2}, false);

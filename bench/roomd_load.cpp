@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     }
     if (port == 0) port = 20000 + static_cast<int>(getpid() % 20000);
     std::vector<std::string> args = {serverBin, "--listen", fmt::format("127.0.0.1:{}", port), "--max-rooms",
-                                     std::to_string(opt.rooms + 100), "--rate", "1000", "--burst", "2000",
+                                     std::to_string(opt.rooms + 100), "--rate", "1000", "--burst", "2000", "--max-rooms-per-address", "0",
                                      "--send-threads", std::to_string(sendThreads)};
     std::vector<char*> cargv;
     for (auto& a : args) cargv.push_back(a.data());

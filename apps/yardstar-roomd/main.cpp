@@ -17,11 +17,15 @@ std::string Ms(double seconds) { return fmt::format("{:.2f}ms", seconds * 1000);
 void PrintStats(const ys::ServerStats& s) {
   std::printf("%s\n", fmt::format("stats: rooms={} players={} connections={} in={:.0f}/s out={:.0f}/s "
                                   "relay_p50={} relay_p99={} dropped(malformed={} oversized={} rate={} "
-                                  "not_member={} denied={}) closed_for_abuse={}",
+                                  "not_member={} denied={}) closed_for_abuse={} failed_joins={} name_collisions={} "
+                                  "guesses_paused={} rooms_refused={} state_refused={} slow_closed={} flood_closed={} "
+                                  "partial_closed={}",
                                   s.rooms, s.players, s.connections, s.messagesInPerSecond,
                                   s.messagesOutPerSecond, Ms(s.relayP50), Ms(s.relayP99), s.totals.malformed,
                                   s.totals.oversized, s.totals.rateLimited, s.totals.notMember, s.totals.denied,
-                                  s.totals.closedForAbuse)
+                                  s.totals.closedForAbuse, s.totals.failedJoins, s.totals.nameCollisions,
+                                  s.totals.guessesPaused, s.totals.roomsRefused, s.totals.stateRefused, s.slowClosed,
+                                  s.floodClosed, s.partialClosed)
                           .c_str());
   std::fflush(stdout);
 }
@@ -53,7 +57,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1.0, 1e7))
       ->capture_default_str();
   app.add_option("--failed-joins", lim.failedJoinsPerMinute,
-                 "failed joins by name per minute per connection (stops guessing private room names)")
+                 "failed joins by name per minute per connection (also limited per address: --guesses-per-minute)")
       ->check(CLI::Range(1, 100000))
       ->capture_default_str();
   app.add_option("--strikes", lim.strikesToClose, "bad messages within a minute before a connection is closed")
@@ -61,6 +65,56 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--rejoin-window", lim.rejoinWindow, "seconds a dropped player may come back (0: none)")
       ->check(CLI::Range(0.0, 86400.0))
+      ->capture_default_str();
+  app.add_option("--max-rooms-per-address", lim.maxRoomsPerAddress,
+                 "rooms created from one remote address open at once (0: no limits on rooms per address)")
+      ->check(CLI::Range(0, 10000000))
+      ->capture_default_str();
+  app.add_option("--room-creations-per-minute", lim.roomCreationsPerMinute,
+                 "rooms one connection or address may create per minute (0: no limit)")
+      ->check(CLI::Range(0, 10000000))
+      ->capture_default_str();
+  app.add_option("--guesses-per-minute", lim.guessesPerMinute,
+                 "failed joins by name, wrong rejoins and taken names per minute per address, sustained")
+      ->check(CLI::Range(0.01, 1e6))
+      ->capture_default_str();
+  app.add_option("--guess-burst", lim.guessBurst, "of those, how many may come at once before the pauses begin")
+      ->check(CLI::Range(1.0, 1e6))
+      ->capture_default_str();
+  app.add_option("--max-room-props-bytes", lim.maxRoomPropsBytes, "bytes of one room's properties")
+      ->check(CLI::Range(size_t{256}, size_t{64} * 1024 * 1024))
+      ->capture_default_str();
+  app.add_option("--max-player-props-bytes", lim.maxPlayerPropsBytes, "bytes of one player's properties")
+      ->check(CLI::Range(size_t{256}, size_t{64} * 1024 * 1024))
+      ->capture_default_str();
+  app.add_option("--max-lobby-props-bytes", lim.maxLobbyPropsBytes,
+                 "bytes of the properties one room shows in the lobby list")
+      ->check(CLI::Range(size_t{64}, size_t{1024} * 1024))
+      ->capture_default_str();
+  app.add_option("--max-object-bytes", lim.maxObjectBytesPerPlayer,
+                 "bytes of one player's instantiated objects (their data included)")
+      ->check(CLI::Range(size_t{256}, size_t{64} * 1024 * 1024))
+      ->capture_default_str();
+  app.add_option("--max-room-object-bytes", lim.maxObjectBytesPerRoom, "bytes of all instantiated objects of a room")
+      ->check(CLI::Range(size_t{256}, size_t{256} * 1024 * 1024))
+      ->capture_default_str();
+  app.add_option("--max-backlog-bytes", opt.maxBacklogBytes, "unsent bytes held for one client before it is cut off")
+      ->check(CLI::Range(size_t{64} * 1024, size_t{1024} * 1024 * 1024))
+      ->capture_default_str();
+  app.add_option("--in-bytes-per-second", opt.inBytesPerSecond,
+                 "bytes one connection may send per second, sustained (what it can make others receive)")
+      ->check(CLI::Range(1024.0, 1e10))
+      ->capture_default_str();
+  app.add_option("--in-bytes-burst", opt.inBytesBurst, "bytes one connection may send at once")
+      ->check(CLI::Range(65536.0, 1e11))
+      ->capture_default_str();
+  app.add_option("--message-timeout", opt.messageTimeout,
+                 "seconds a message may take to arrive whole once its first bytes are in")
+      ->check(CLI::Range(0.1, 3600.0))
+      ->capture_default_str();
+  app.add_option("--max-partial-bytes", opt.maxPartialBytes,
+                 "bytes of unfinished messages all connections together may hold")
+      ->check(CLI::Range(size_t{1024} * 1024, size_t{64} * 1024 * 1024 * 1024))
       ->capture_default_str();
   app.add_option("--game-version", opt.service.gameVersion, "the game version served")->capture_default_str();
   app.add_option("--ping-interval", opt.pingInterval, "seconds of silence before a keep-alive ping")
@@ -90,6 +144,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (lim.messageBurst < lim.messagesPerSecond) lim.messageBurst = lim.messagesPerSecond;
+  if (opt.inBytesBurst < static_cast<double>(lim.maxFrameBytes)) opt.inBytesBurst = static_cast<double>(lim.maxFrameBytes);
   if (opt.idleTimeout <= opt.pingInterval) {
     std::fprintf(stderr, "yardstar-roomd: --idle-timeout must be longer than --ping-interval\n");
     return 2;

@@ -13,7 +13,7 @@
 namespace ys::room {
 
 // Bumped whenever a message changes shape; a peer speaking another version is refused.
-inline constexpr int32_t kProtocolVersion = 1;
+inline constexpr int32_t kProtocolVersion = 2;
 
 // View ids below this belong to scene objects (same ids on every device, owned by the
 // master client). Actor n owns the instantiation ids [n * kViewBlock, (n + 1) * kViewBlock).
@@ -166,11 +166,17 @@ struct TimeReply {
   double clientTime = 0;
   double serverTime = 0;
 };
+// A request the service would not carry out (a write past a size cap, say); the connection
+// stays. `request` is the message's name ("SetRoomProps", ...).
+struct Denied {
+  std::string request;
+  std::string reason;
+};
 
 using ServerMessage = std::variant<Welcome, Refused, LobbyJoined, RoomList, CreateFailed, JoinFailed,
                                    JoinRandomFailed, Joined, Left, PlayerEntered, PlayerLeft, PlayerActivity,
                                    NickChanged, PlayerPropsChanged, RoomPropsChanged, RpcEvent,
-                                   InstantiateEvent, DestroyEvent, StreamEvent, TimeReply>;
+                                   InstantiateEvent, DestroyEvent, StreamEvent, TimeReply, Denied>;
 
 // Message names for logs and counters ("RpcCall", "Joined", ...).
 const char* MessageName(const ClientMessage& m);

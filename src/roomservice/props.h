@@ -2,6 +2,7 @@
 // call arguments, streamed values and instantiation data.
 // Depends on: the standard library only (the engine's Value is converted at the edge).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -24,6 +25,26 @@ using PropValue = std::variant<std::monostate, bool, int32_t, float, double, std
                                std::vector<int32_t>>;
 using Props = std::map<std::string, PropValue>;
 using ValueList = std::vector<PropValue>;
+
+// About what a value costs on the wire and in memory: its bytes plus a little for its type.
+inline size_t ValueBytes(const PropValue& v) {
+  if (const auto* s = std::get_if<std::string>(&v)) return 2 + s->size();
+  if (const auto* l = std::get_if<std::vector<int32_t>>(&v)) return 2 + 4 * l->size();
+  if (std::holds_alternative<Vec3>(v)) return 14;
+  if (std::holds_alternative<Quat>(v)) return 18;
+  return 9;
+}
+inline size_t ValuesBytes(const ValueList& l) {
+  size_t n = 2;
+  for (const auto& v : l) n += ValueBytes(v);
+  return n;
+}
+// Keys and values together.
+inline size_t PropsBytes(const Props& p) {
+  size_t n = 2;
+  for (const auto& [k, v] : p) n += 2 + k.size() + ValueBytes(v);
+  return n;
+}
 
 // Applies an update: none removes the key, any other value replaces it.
 inline void MergeProps(Props& into, const Props& update) {

@@ -2,6 +2,7 @@
 #include "roomservice/room_service.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -10,6 +11,20 @@ namespace ys::room {
 namespace {
 // Owner of a view id: the actor whose block holds it, 0 for scene views (the master's).
 int32_t BlockOwner(int32_t viewId) { return viewId >= kViewBlock ? viewId / kViewBlock : 0; }
+
+// At most `n` bytes of `s`, cut before a character that would not fit whole.
+std::string CutUtf8(std::string_view s, size_t n) {
+  if (s.size() <= n) return std::string(s);
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  return std::string(s.substr(0, n));
+}
+
+size_t ObjectBytes(const Instantiate& o) { return 40 + o.resource.size() + ValuesBytes(o.data); }
+
+// A whole room list is sent in pages of about this many bytes, so that no single message
+// grows with the number of rooms.
+constexpr size_t kListPageBytes = 16 * 1024;
+size_t InfoBytes(const RoomInfo& i) { return 24 + i.name.size() + PropsBytes(i.lobbyProps); }
 }  // namespace
 
 const char* MessageName(const ClientMessage& m) {
@@ -25,7 +40,7 @@ const char* MessageName(const ServerMessage& m) {
                                            "JoinFailed", "JoinRandomFailed", "Joined", "Left", "PlayerEntered",
                                            "PlayerLeft", "PlayerActivity", "NickChanged", "PlayerPropsChanged",
                                            "RoomPropsChanged", "RpcEvent", "InstantiateEvent", "DestroyEvent",
-                                           "StreamEvent", "TimeReply"};
+                                           "StreamEvent", "TimeReply", "Denied"};
   return kNames[m.index()];
 }
 
@@ -59,10 +74,17 @@ std::string RoomService::NewToken() {
 
 // --- connections ------------------------------------------------------------------
 
-void RoomService::OnConnect(ConnId c, double now) {
+void RoomService::OnConnect(ConnId c, double now, std::string_view address) {
   now_ = now;
   ++counters_.connections;
-  conns_[c] = std::make_unique<Conn>(opt_.limits.messagesPerSecond, opt_.limits.messageBurst);
+  auto conn = std::make_unique<Conn>(opt_.limits.messagesPerSecond, opt_.limits.messageBurst);
+  if (!address.empty()) {
+    conn->addrKey = std::string(address);
+    Address& a = addrs_.try_emplace(conn->addrKey, opt_.limits).first->second;
+    ++a.conns;
+    conn->addr = &a;
+  }
+  conns_[c] = std::move(conn);
 }
 
 void RoomService::OnDisconnect(ConnId id, double now) {
@@ -71,10 +93,19 @@ void RoomService::OnDisconnect(ConnId id, double now) {
   if (it == conns_.end()) return;
   Conn& c = *it->second;
   lobby_.erase(std::remove(lobby_.begin(), lobby_.end(), id), lobby_.end());
+  if (auto created = rooms_.find(c.createdRoom); created != rooms_.end() && created->second->creator == id)
+    created->second->creator = 0;
+  if (c.addr) --c.addr->conns;
   if (InRoom(c)) {
     Room& r = *c.room;
     if (Member* m = FindMember(r, c.actor)) {
-      if (opt_.limits.rejoinWindow > 0) {
+      const bool anyoneLeft = std::any_of(r.members.begin(), r.members.end(),
+                                          [&](const Member& o) { return o.actor != m->actor && !o.inactive; });
+      if (!anyoneLeft && r.creator == 0) {
+        // Nobody is left and the creator's connection is gone: nothing to come back to that
+        // is worth holding a room (and a name) for the whole window.
+        ForgetRoom(r);
+      } else if (opt_.limits.rejoinWindow > 0) {
         // Kept for the reconnection window; the others see the player as inactive.
         m->conn = 0;
         m->inactive = true;
@@ -95,6 +126,9 @@ void RoomService::CloseConn(ConnId id, std::string_view reason) {
   if (it == conns_.end()) return;
   Conn& c = *it->second;
   lobby_.erase(std::remove(lobby_.begin(), lobby_.end(), id), lobby_.end());
+  if (auto created = rooms_.find(c.createdRoom); created != rooms_.end() && created->second->creator == id)
+    created->second->creator = 0;
+  if (c.addr) --c.addr->conns;
   if (InRoom(c)) {
     Room& r = *c.room;
     RemoveMember(r, c.actor);
@@ -116,6 +150,7 @@ void RoomService::Strike(ConnId id, Conn& c, double now) {
 void RoomService::OnBadInput(ConnId id, BadInput kind, double now) {
   now_ = now;
   if (kind == BadInput::Oversized) ++counters_.oversized;
+  else if (kind == BadInput::OverRate) ++counters_.rateLimited;
   else ++counters_.malformed;
   auto it = conns_.find(id);
   if (it != conns_.end()) Strike(id, *it->second, now);
@@ -157,17 +192,17 @@ void RoomService::Handle(ConnId id, Conn& c, Hello& m, double now) {
   }
   if (m.gameVersion != opt_.gameVersion) {
     Send(id, Refused{fmt::format("game version \"{}\" is not served here (this service serves \"{}\")",
-                                 m.gameVersion.substr(0, 32), opt_.gameVersion)});
+                                 CutUtf8(m.gameVersion, 32), opt_.gameVersion)});
     CloseConn(id, "game version mismatch");
     return;
   }
   c.state = Conn::State::Ready;
-  c.nick = m.nickName.substr(0, opt_.limits.maxNameLength);
+  c.nick = CutUtf8(m.nickName, opt_.limits.maxNameLength);
   Send(id, Welcome{kProtocolVersion, now});
 }
 
 void RoomService::Handle(ConnId, Conn& c, SetNickName& m, double) {
-  c.nick = m.nickName.substr(0, opt_.limits.maxNameLength);
+  c.nick = CutUtf8(m.nickName, opt_.limits.maxNameLength);
   if (!InRoom(c)) return;
   Room& r = *c.room;
   if (Member* mem = FindMember(r, c.actor)) mem->nick = c.nick;
@@ -180,16 +215,33 @@ void RoomService::Handle(ConnId id, Conn& c, JoinLobby&, double) {
     ++counters_.notMember;  // one leaves the room first
     return;
   }
-  if (c.state != Conn::State::InLobby) {
-    c.state = Conn::State::InLobby;
-    lobby_.push_back(id);
+  if (c.state == Conn::State::InLobby) {
+    // It has the list and its changes already: answering again would only repeat the list.
+    ++counters_.duplicateRequests;
+    return;
   }
+  c.state = Conn::State::InLobby;
+  lobby_.push_back(id);
   Send(id, LobbyJoined{});
-  RoomList list;
-  list.full = true;
-  for (auto& [_, r] : rooms_)
-    if (Listed(*r)) list.rooms.push_back(InfoOf(*r));
-  Send(id, std::move(list));
+  SendRoomList(id);
+}
+
+// The whole list in pages: the first replaces the client's list, the others add to it.
+void RoomService::SendRoomList(ConnId id) {
+  RoomList page;
+  page.full = true;
+  size_t bytes = 0;
+  for (auto& [_, r] : rooms_) {
+    if (!Listed(*r)) continue;
+    page.rooms.push_back(InfoOf(*r));
+    bytes += InfoBytes(page.rooms.back());
+    if (bytes >= kListPageBytes) {
+      Send(id, std::move(page));
+      page = RoomList{};
+      bytes = 0;
+    }
+  }
+  if (page.full || !page.rooms.empty()) Send(id, std::move(page));
 }
 
 RoomInfo RoomService::InfoOf(const Room& r) const {
@@ -214,22 +266,54 @@ void RoomService::Tick(double now) {
   }
   for (Room* r : touched) DropRoomIfEmpty(*r);
 
+  // What an address remembers goes once it has nothing left to hold against it.
+  if (now - lastSweep_ >= 10) {
+    lastSweep_ = now;
+    for (auto it = addrs_.begin(); it != addrs_.end();) {
+      if (it->second.conns == 0 && it->second.rooms == 0 && it->second.guesses.Idle(now)) it = addrs_.erase(it);
+      else ++it;
+    }
+  }
+
   if (listDirty_.empty()) return;
+  // Only rooms the lobby has been shown are ever named as removed: a room that is not
+  // listed (a private one) never reaches a client that did not name it.
   RoomList delta;
+  size_t bytes = 0;
   for (auto& [name, _] : listDirty_) {
     auto it = rooms_.find(name);
-    if (it != rooms_.end() && Listed(*it->second)) delta.rooms.push_back(InfoOf(*it->second));
-    else delta.removed.push_back(name);
+    if (it != rooms_.end() && Listed(*it->second)) {
+      delta.rooms.push_back(InfoOf(*it->second));
+      bytes += InfoBytes(delta.rooms.back());
+      shown_.insert(name);
+    } else if (shown_.erase(name)) {
+      delta.removed.push_back(name);
+      bytes += 8 + name.size();
+    }
+    if (bytes >= kListPageBytes) {
+      SendMany(lobby_, std::move(delta));
+      delta = RoomList{};
+      bytes = 0;
+    }
   }
   listDirty_.clear();
-  SendMany(lobby_, std::move(delta));
+  if (!delta.rooms.empty() || !delta.removed.empty()) SendMany(lobby_, std::move(delta));
 }
 
 // --- rooms ------------------------------------------------------------------------
 
-void RoomService::Handle(ConnId id, Conn& c, CreateRoom& m, double) {
+void RoomService::Handle(ConnId id, Conn& c, CreateRoom& m, double now) {
+  const ServiceLimits& lim = opt_.limits;
   if (c.state == Conn::State::InRoom) {
     Send(id, CreateFailed{"already in a room"});
+    return;
+  }
+  // One client must not be able to fill the service: rooms held and rooms made, per
+  // connection and per address.
+  const bool perAddress = c.addr && lim.maxRoomsPerAddress > 0;
+  if (perAddress && c.addr->rooms >= lim.maxRoomsPerAddress) {
+    ++counters_.roomsRefused;
+    Send(id, CreateFailed{fmt::format("{} rooms are open from your address already", c.addr->rooms)});
     return;
   }
   if (static_cast<int32_t>(rooms_.size()) >= opt_.limits.maxRooms) {
@@ -245,15 +329,46 @@ void RoomService::Handle(ConnId id, Conn& c, CreateRoom& m, double) {
     Send(id, CreateFailed{"room name too long"});
     return;
   }
+  if (PropsBytes(m.props) > lim.maxRoomPropsBytes) {
+    ++counters_.stateRefused;
+    Send(id, CreateFailed{fmt::format("room properties over {} bytes", lim.maxRoomPropsBytes)});
+    return;
+  }
+  {
+    Props listed;
+    size_t keyBytes = 0;
+    for (const auto& k : m.lobbyKeys) {
+      keyBytes += 2 + k.size();
+      if (auto it = m.props.find(k); it != m.props.end()) listed[k] = it->second;
+    }
+    if (keyBytes + PropsBytes(listed) > lim.maxLobbyPropsBytes) {
+      ++counters_.stateRefused;
+      Send(id, CreateFailed{fmt::format("properties listed in the lobby over {} bytes", lim.maxLobbyPropsBytes)});
+      return;
+    }
+  }
   std::string name = m.name;
   if (name.empty()) {
     do name = fmt::format("room-{:x}-{}", rng_() & 0xffffff, ++nameCounter_);
     while (rooms_.count(name));
+  } else if (!MayGuess(id, c, now, true)) {
+    return;
   }
   if (rooms_.count(name)) {
+    // A taken name tells that the room exists: it costs what a failed join by name costs.
+    ++counters_.nameCollisions;
+    Missed(c, now);
     Send(id, CreateFailed{fmt::format("a room named \"{}\" exists", name)});
     return;
   }
+  if (lim.roomCreationsPerMinute > 0 &&
+      (static_cast<int32_t>(c.creations.Count(now)) >= lim.roomCreationsPerMinute ||
+       (perAddress && !c.addr->creations.Take(now)))) {
+    ++counters_.roomsRefused;
+    Send(id, CreateFailed{"too many rooms created; try again later"});
+    return;
+  }
+  c.creations.Add(now);
   auto room = std::make_unique<Room>();
   room->name = name;
   room->maxPlayers = m.maxPlayers == 0 ? opt_.limits.maxPlayersPerRoom : m.maxPlayers;
@@ -261,9 +376,38 @@ void RoomService::Handle(ConnId id, Conn& c, CreateRoom& m, double) {
   room->isVisible = m.isVisible;
   MergeProps(room->props, m.props);
   room->lobbyKeys = std::move(m.lobbyKeys);
+  room->creator = id;
+  if (c.addr) {
+    room->creatorAddr = c.addrKey;
+    ++c.addr->rooms;
+  }
+  c.createdRoom = name;
   Room& r = *room;
   rooms_[name] = std::move(room);
   EnterRoom(id, c, r, true);
+}
+
+bool RoomService::MayGuess(ConnId id, Conn& c, double now, bool creating) {
+  const bool connOk = static_cast<int32_t>(c.failedJoins.Count(now)) < opt_.limits.failedJoinsPerMinute;
+  if (connOk && (!c.addr || c.addr->guesses.Allowed(now))) return true;
+  ++counters_.guessesPaused;
+  ++counters_.denied;
+  const double wait = c.addr && !c.addr->guesses.Allowed(now) ? c.addr->guesses.Wait(now) : 60;
+  std::string why = fmt::format("too many failed join attempts; try again in {:.0f} s", std::ceil(wait));
+  if (creating) Send(id, CreateFailed{std::move(why)});
+  else Send(id, JoinFailed{std::move(why)});
+  return false;
+}
+
+void RoomService::Missed(Conn& c, double now) {
+  ++counters_.failedJoins;
+  c.failedJoins.Add(now);
+  if (c.addr) c.addr->guesses.Missed(now);
+}
+
+void RoomService::Deny(ConnId id, const char* request, std::string reason) {
+  ++counters_.stateRefused;
+  Send(id, Denied{request, std::move(reason)});
 }
 
 void RoomService::Handle(ConnId id, Conn& c, JoinRoom& m, double now) {
@@ -271,20 +415,17 @@ void RoomService::Handle(ConnId id, Conn& c, JoinRoom& m, double now) {
     Send(id, JoinFailed{"already in a room"});
     return;
   }
-  // Failed joins by name are limited, so that short private names cannot be guessed.
-  if (static_cast<int32_t>(c.failedJoins.Count(now)) >= opt_.limits.failedJoinsPerMinute) {
-    ++counters_.denied;
-    Send(id, JoinFailed{"too many failed join attempts; try again later"});
-    return;
-  }
+  // Failed joins by name are limited per connection and per address, so that short
+  // private names cannot be found by trying them.
+  if (!MayGuess(id, c, now, false)) return;
   auto it = rooms_.find(m.name);
   const char* why = nullptr;
   if (it == rooms_.end()) why = "no such room";
   else if (!it->second->isOpen) why = "room is closed";
   else if (static_cast<int32_t>(it->second->members.size()) >= it->second->maxPlayers) why = "room is full";
   if (why) {
-    c.failedJoins.Add(now);
-    Send(id, JoinFailed{fmt::format("cannot join \"{}\": {}", m.name.substr(0, opt_.limits.maxNameLength), why)});
+    Missed(c, now);
+    Send(id, JoinFailed{fmt::format("cannot join \"{}\": {}", CutUtf8(m.name, opt_.limits.maxNameLength), why)});
     return;
   }
   EnterRoom(id, c, *it->second, false);
@@ -362,6 +503,7 @@ void RoomService::Handle(ConnId id, Conn& c, Rejoin& m, double now) {
     Send(id, JoinFailed{"already in a room"});
     return;
   }
+  if (!MayGuess(id, c, now, false)) return;
   auto it = rooms_.find(m.room);
   Member* mem = it == rooms_.end() ? nullptr : FindMember(*it->second, m.actor);
   // Compares the whole token whatever its first difference, so timing tells nothing.
@@ -373,7 +515,7 @@ void RoomService::Handle(ConnId id, Conn& c, Rejoin& m, double now) {
     tokenOk = tokenOk && diff == 0;
   }
   if (!mem || !mem->inactive || !tokenOk || now - mem->inactiveSince >= opt_.limits.rejoinWindow) {
-    c.failedJoins.Add(now);
+    Missed(c, now);
     Send(id, JoinFailed{"cannot rejoin: the reconnection window has passed or the seat is not free"});
     return;
   }
@@ -391,6 +533,13 @@ void RoomService::Handle(ConnId id, Conn& c, Rejoin& m, double now) {
   j.rejoined = true;
   Send(id, std::move(j));
   SendMany(Others(r, mem->actor), PlayerActivity{mem->actor, false, r.master});
+}
+
+size_t RoomService::ObjectBytesOf(const Room& r, int32_t owner) const {
+  size_t n = 0;
+  for (const auto& e : r.objects)
+    if (e.owner == owner) n += ObjectBytes(e.object);
+  return n;
 }
 
 RoomService::Member* RoomService::FindMember(Room& r, int32_t actor) {
@@ -425,7 +574,10 @@ void RoomService::RemoveMember(Room& r, int32_t actor) {
   DestroyEvent gone;
   auto owned = [&](const InstantiateEvent& e) { return e.owner == actor; };
   for (const auto& e : r.objects)
-    if (owned(e)) gone.viewIds.push_back(e.object.viewId);
+    if (owned(e)) {
+      gone.viewIds.push_back(e.object.viewId);
+      r.objectBytes -= ObjectBytes(e.object);
+    }
   r.objects.erase(std::remove_if(r.objects.begin(), r.objects.end(), owned), r.objects.end());
   if (r.master == actor) PickMaster(r);
   std::vector<ConnId> rest = Others(r, 0);
@@ -437,13 +589,31 @@ void RoomService::RemoveMember(Room& r, int32_t actor) {
 void RoomService::DropRoomIfEmpty(Room& r) {
   if (!r.members.empty()) return;
   MarkListDirty(r);
+  if (!r.creatorAddr.empty())
+    if (auto a = addrs_.find(r.creatorAddr); a != addrs_.end()) --a->second.rooms;
   const std::string name = r.name;
   rooms_.erase(name);
 }
 
+// Every member leaves for good and the room goes.
+void RoomService::ForgetRoom(Room& r) {
+  while (!r.members.empty()) {
+    const Member& m = r.members.back();
+    if (m.conn)
+      if (auto it = conns_.find(m.conn); it != conns_.end()) {
+        Conn& c = *it->second;
+        c.state = Conn::State::Ready;
+        c.room = nullptr;
+        c.actor = 0;
+      }
+    RemoveMember(r, m.actor);
+  }
+  DropRoomIfEmpty(r);
+}
+
 // --- properties -------------------------------------------------------------------
 
-void RoomService::Handle(ConnId, Conn& c, SetPlayerProps& m, double) {
+void RoomService::Handle(ConnId id, Conn& c, SetPlayerProps& m, double) {
   if (!InRoom(c)) {
     ++counters_.notMember;
     return;
@@ -455,17 +625,42 @@ void RoomService::Handle(ConnId, Conn& c, SetPlayerProps& m, double) {
     ++counters_.denied;
     return;
   }
-  MergeProps(target->props, m.props);
+  Props merged = target->props;
+  MergeProps(merged, m.props);
+  if (PropsBytes(merged) > opt_.limits.maxPlayerPropsBytes) {
+    Deny(id, "SetPlayerProps", fmt::format("player properties would pass {} bytes", opt_.limits.maxPlayerPropsBytes));
+    return;
+  }
+  target->props = std::move(merged);
   SendMany(Others(r, 0), PlayerPropsChanged{m.actor, c.actor, std::move(m.props)});
 }
 
-void RoomService::Handle(ConnId, Conn& c, SetRoomProps& m, double) {
+void RoomService::Handle(ConnId id, Conn& c, SetRoomProps& m, double) {
   if (!InRoom(c)) {
     ++counters_.notMember;
     return;
   }
   Room& r = *c.room;
-  MergeProps(r.props, m.props);
+  Props merged = r.props;
+  MergeProps(merged, m.props);
+  if (PropsBytes(merged) > opt_.limits.maxRoomPropsBytes) {
+    Deny(id, "SetRoomProps", fmt::format("room properties would pass {} bytes", opt_.limits.maxRoomPropsBytes));
+    return;
+  }
+  if (!r.lobbyKeys.empty()) {
+    Props listed;
+    size_t keyBytes = 0;
+    for (const auto& k : r.lobbyKeys) {
+      keyBytes += 2 + k.size();
+      if (auto it = merged.find(k); it != merged.end()) listed[k] = it->second;
+    }
+    if (keyBytes + PropsBytes(listed) > opt_.limits.maxLobbyPropsBytes) {
+      Deny(id, "SetRoomProps",
+           fmt::format("properties listed in the lobby would pass {} bytes", opt_.limits.maxLobbyPropsBytes));
+      return;
+    }
+  }
+  r.props = std::move(merged);
   for (const auto& [k, _] : m.props)
     if (std::find(r.lobbyKeys.begin(), r.lobbyKeys.end(), k) != r.lobbyKeys.end()) MarkListDirty(r);
   SendMany(Others(r, 0), RoomPropsChanged{c.actor, std::move(m.props)});
@@ -505,6 +700,17 @@ void RoomService::Handle(ConnId id, Conn& c, Instantiate& m, double now) {
     Strike(id, c, now);
     return;
   }
+  const size_t bytes = ObjectBytes(m);
+  if (r.objectBytes + bytes > opt_.limits.maxObjectBytesPerRoom) {
+    Deny(id, "Instantiate", fmt::format("the room's objects would pass {} bytes", opt_.limits.maxObjectBytesPerRoom));
+    return;
+  }
+  if (ObjectBytesOf(r, c.actor) + bytes > opt_.limits.maxObjectBytesPerPlayer) {
+    Deny(id, "Instantiate",
+         fmt::format("your objects would pass {} bytes", opt_.limits.maxObjectBytesPerPlayer));
+    return;
+  }
+  r.objectBytes += bytes;
   InstantiateEvent e{c.actor, std::move(m)};
   r.objects.push_back(e);
   SendMany(Others(r, c.actor), std::move(e));
@@ -522,6 +728,7 @@ void RoomService::Handle(ConnId, Conn& c, DestroyObject& m, double) {
     ++counters_.denied;
     return;
   }
+  r.objectBytes -= ObjectBytes(it->object);
   r.objects.erase(it);
   SendMany(Others(r, c.actor), DestroyEvent{{m.viewId}});
 }
@@ -555,6 +762,8 @@ void RoomService::Shutdown(std::string_view reason) {
   lobby_.clear();
   rooms_.clear();
   listDirty_.clear();
+  shown_.clear();
+  addrs_.clear();
 }
 
 }  // namespace ys::room

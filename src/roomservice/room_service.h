@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,7 +45,7 @@ class ServiceHost {
 };
 
 // Why the transport could not hand over a message.
-enum class BadInput : uint8_t { Malformed, Oversized };
+enum class BadInput : uint8_t { Malformed, Oversized, OverRate };
 
 struct ServiceOptions {
   ServiceLimits limits;
@@ -59,7 +60,9 @@ class RoomService {
   RoomService(const RoomService&) = delete;
   RoomService& operator=(const RoomService&) = delete;
 
-  void OnConnect(ConnId c, double now);
+  // `address` is the remote address the limits per address count against (IPv6 grouped by
+  // its /64 by the transport); empty for in-process connections, which are not limited.
+  void OnConnect(ConnId c, double now, std::string_view address = {});
   // The connection dropped: a room member becomes inactive for the reconnection window.
   void OnDisconnect(ConnId c, double now);
   void OnMessage(ConnId c, ClientMessage&& m, double now);
@@ -97,6 +100,19 @@ class RoomService {
     int32_t nextActor = 1;
     int32_t master = 0;
     std::vector<InstantiateEvent> objects;
+    size_t objectBytes = 0;
+    ConnId creator = 0;        // the connection that created it, while it lasts
+    std::string creatorAddr;   // the address its creation counts against
+  };
+  // What one remote address has done lately.
+  struct Address {
+    int32_t conns = 0;
+    int32_t rooms = 0;  // rooms created from here that exist now
+    RateLimiter creations;
+    GuessGuard guesses;
+    Address(const ServiceLimits& l)
+        : creations(l.roomCreationsPerMinute / 60.0, std::max(1, l.roomCreationsPerMinute / 3)),
+          guesses(l.guessesPerMinute, l.guessBurst, l.guessPause, l.guessPauseMax) {}
   };
   struct Conn {
     enum class State : uint8_t { New, Ready, InLobby, InRoom } state = State::New;
@@ -106,6 +122,10 @@ class RoomService {
     RateLimiter rate;
     WindowCounter failedJoins{60};
     WindowCounter strikes{60};
+    WindowCounter creations{60};
+    Address* addr = nullptr;  // none for in-process connections
+    std::string addrKey;
+    std::string createdRoom;  // the last room this connection created
     Conn(double r, double b) : rate(r, b) {}
   };
 
@@ -126,6 +146,14 @@ class RoomService {
   void Handle(ConnId id, Conn& c, TimeRequest& m, double now);
 
   void Strike(ConnId id, Conn& c, double now);
+  // False (and the sender told) when name guesses from this connection or its address are
+  // paused; a miss is charged with Missed.
+  [[nodiscard]] bool MayGuess(ConnId id, Conn& c, double now, bool creating);
+  void Missed(Conn& c, double now);
+  void Deny(ConnId id, const char* request, std::string reason);
+  void SendRoomList(ConnId id);
+  void ForgetRoom(Room& r);
+  [[nodiscard]] size_t ObjectBytesOf(const Room& r, int32_t owner) const;
   void CloseConn(ConnId id, std::string_view reason);
   void EnterRoom(ConnId id, Conn& c, Room& r, bool created);
   // Removes the member for good: objects destroyed, the others told, master passed on.
@@ -149,7 +177,10 @@ class RoomService {
   std::unordered_map<ConnId, std::unique_ptr<Conn>> conns_;
   std::map<std::string, std::unique_ptr<Room>> rooms_;
   std::vector<ConnId> lobby_;
-  std::map<std::string, bool> listDirty_;  // room name -> listed now
+  std::map<std::string, bool> listDirty_;  // rooms whose list entry may have changed
+  std::set<std::string> shown_;  // rooms the lobby was last told about: only these are ever "removed"
+  std::unordered_map<std::string, Address> addrs_;
+  double lastSweep_ = 0;
   std::mt19937_64 rng_;
   std::vector<ConnId> others_;
   uint64_t nameCounter_ = 0;

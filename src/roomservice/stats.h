@@ -16,6 +16,12 @@ struct ServiceCounters {
   uint64_t denied = 0;          // writes or relays refused for want of authority
   uint64_t closedForAbuse = 0;  // connections closed after repeated bad messages
   uint64_t connections = 0;     // accepted so far
+  uint64_t failedJoins = 0;     // joins by name of a missing, closed or full room, and bad rejoins
+  uint64_t nameCollisions = 0;  // rooms asked for under a name that is taken
+  uint64_t guessesPaused = 0;   // joins and creations refused while guessing is paused
+  uint64_t roomsRefused = 0;    // creations over the limits per connection or address
+  uint64_t stateRefused = 0;    // property writes and objects past their byte caps
+  uint64_t duplicateRequests = 0;  // requests for a state the client already has
 };
 
 // Log-linear buckets over microseconds: 16 sub-buckets per power of two, up to ~1 hour.

@@ -404,6 +404,10 @@ void NetClient::Handle(room::ServerMessage& msg) {
             clockOffset_ = m.serverTime + rtt / 2 - now;
             clockKnown_ = true;
           }
+        } else if constexpr (std::is_same_v<T, room::Denied>) {
+          // The request changed nothing at the service (a property write past its size cap,
+          // say); the room goes on.
+          if (world_) world_->log().Warn("net: the room service refused {}: {}", m.request, m.reason);
         }
       },
       msg);

@@ -159,5 +159,6 @@ bool RawWsClient::WaitClosed(double timeout) {
 }
 
 int RawWsClient::pongs() const { return impl_->pongs; }
+int RawWsClient::closeCode() const { return static_cast<int>(impl_->ws.reason().code); }
 
 }  // namespace ys

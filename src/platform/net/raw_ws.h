@@ -28,6 +28,8 @@ class RawWsClient {
   bool WaitClosed(double timeoutSeconds);
   // Pongs seen by Read or WaitClosed so far.
   [[nodiscard]] int pongs() const;
+  // The status code of the server's close frame once one came (0 before, or none given).
+  [[nodiscard]] int closeCode() const;
 
   struct Impl;
 

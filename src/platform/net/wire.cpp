@@ -70,6 +70,7 @@ template <class IO> void Describe(IO& io, RpcEvent& m) { io(m.sender); io(m.view
 template <class IO> void Describe(IO& io, DestroyEvent& m) { io(m.viewIds); }
 template <class IO> void Describe(IO& io, StreamEvent& m) { io(m.sender); io(m.viewId); io(m.values); }
 template <class IO> void Describe(IO& io, TimeReply& m) { io(m.clientTime); io(m.serverTime); }
+template <class IO> void Describe(IO& io, Denied& m) { io(m.request); io(m.reason); }
 
 struct FieldCounter {
   uint32_t n = 0;

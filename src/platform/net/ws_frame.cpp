@@ -98,6 +98,43 @@ std::string WsCloseBody(uint16_t code, std::string_view reason) {
   return body;
 }
 
+bool ValidUtf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  const size_t n = s.size();
+  size_t i = 0;
+  while (i < n) {
+    const uint8_t c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t len;
+    uint32_t cp;
+    if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07;
+    else return false;
+    if (n - i < len) return false;
+    for (size_t k = 1; k < len; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
+bool ValidCloseBody(std::string_view body) {
+  if (body.empty()) return true;
+  if (body.size() < 2) return false;
+  const unsigned code = (static_cast<uint8_t>(body[0]) << 8) | static_cast<uint8_t>(body[1]);
+  // 1004-1006 and 1015 are never sent on the wire; below 1000 and 1016-2999 are unassigned.
+  const bool known = (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
+  return known && ValidUtf8(body.substr(2));
+}
+
 void AppendWsClose(uint16_t code, std::string_view reason, std::string& out) {
   AppendWsControl(WsOp::Close, WsCloseBody(code, reason), out);
 }

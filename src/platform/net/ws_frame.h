@@ -42,6 +42,11 @@ size_t WriteWsHeader(WsOp op, uint64_t length, char out[10]);
 void AppendWsControl(WsOp op, std::string_view payload, std::string& out);
 // A close frame's payload: the status code, then the reason cut to fit.
 [[nodiscard]] std::string WsCloseBody(uint16_t code, std::string_view reason);
+// True when `s` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+[[nodiscard]] bool ValidUtf8(std::string_view s);
+// True when a client's close payload may be answered in kind: empty, or a status code a
+// peer may send followed by a UTF-8 reason.
+[[nodiscard]] bool ValidCloseBody(std::string_view body);
 // The whole close frame with that payload.
 void AppendWsClose(uint16_t code, std::string_view reason, std::string& out);
 

@@ -41,6 +41,21 @@ std::string RoomServer::Impl::MetricsText() const {
   o += fmt::format("yardstar_dropped_total{{reason=\"not_member\"}} {}\n", c.notMember);
   o += fmt::format("yardstar_dropped_total{{reason=\"denied\"}} {}\n", c.denied);
   counter("yardstar_closed_for_abuse_total", "Connections closed after repeated bad messages.", c.closedForAbuse);
+  counter("yardstar_failed_joins_total",
+          "Joins by name of a missing, closed or full room, and rejoins with a wrong token.", c.failedJoins);
+  counter("yardstar_name_collisions_total", "Rooms asked for under a name that is taken.", c.nameCollisions);
+  counter("yardstar_guesses_paused_total", "Joins and creations refused while guessing names from the address is paused.",
+          c.guessesPaused);
+  counter("yardstar_rooms_refused_total", "Room creations over the limits per connection or address.", c.roomsRefused);
+  counter("yardstar_state_refused_total", "Property writes and objects refused at their byte caps.", c.stateRefused);
+  counter("yardstar_duplicate_requests_total", "Requests for a state the client had already (a second JoinLobby).",
+          c.duplicateRequests);
+  counter("yardstar_slow_closed_total", "Receivers cut off because their unsent backlog passed the limit.", slowClosed);
+  counter("yardstar_flood_closed_total", "Senders cut off for filling more than their share of another's backlog.",
+          floodClosed);
+  counter("yardstar_partial_closed_total", "Connections closed for a message not finished in time or over the budget.",
+          partialClosed);
+  gauge("yardstar_partial_bytes", "Bytes of unfinished messages held now.", static_cast<double>(partialTotal));
   counter("yardstar_accept_errors_total", "Connections that could not be accepted (out of descriptors, say).",
           acceptErrors.load(std::memory_order_relaxed));
   return o;

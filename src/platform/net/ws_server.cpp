@@ -1,6 +1,8 @@
 // ws_server.cpp - RoomServer: accepting connections, the service's host, housekeeping,
 // statistics and shutdown, all on one io_context thread. See ws_server.h for what it
 // promises and ws_server_impl.h for how it is put together.
+#include <fmt/format.h>
+
 #include "platform/net/ws_server_impl.h"
 
 namespace ys {
@@ -19,6 +21,17 @@ bool ParseHostPort(const std::string& s, std::string& host, int& port) {
   error_code ec;
   asio::ip::make_address(host, ec);
   return !ec;
+}
+
+// The key limits per address count against: an IPv4 address as it is, an IPv6 address by
+// its /64, which one subscriber usually holds whole.
+static std::string AddressKey(const asio::ip::address& a) {
+  if (a.is_v4()) return a.to_string();
+  const auto v6 = a.to_v6();
+  if (v6.is_v4_mapped()) return asio::ip::make_address_v4(asio::ip::v4_mapped, v6).to_string();
+  const auto b = v6.to_bytes();
+  return fmt::format("{:02x}{:02x}:{:02x}{:02x}:{:02x}{:02x}:{:02x}{:02x}::/64", b[0], b[1], b[2], b[3], b[4], b[5],
+                     b[6], b[7]);
 }
 
 RoomServer::Impl::Impl(ServerOptions o)
@@ -40,23 +53,125 @@ std::string& RoomServer::Impl::Payload(Session& s) {
 
 void RoomServer::Impl::Send(room::ConnId to, const room::ServerMessage& m) {
   const auto* found = sessions.Find(to);
-  if (!found || (*found)->dead) return;
-  Session& s = **found;
-  net::EncodeServer(m, Payload(s));
-  s.outOrigins.push_back(origin);
-  Queued(*found);
+  if (!found || (*found)->dead || (*found)->overflowed) return;
+  std::shared_ptr<Session> s = *found;
+  std::string& out = Payload(*s);
+  const size_t before = out.size();
+  net::EncodeServer(m, out);
+  if (!Admit(s, out.size() - before, true)) {
+    out.resize(before);  // one message at most, and gone at once: past the limit nothing stays queued
+    return;
+  }
+  s->outOrigins.push_back(origin);
+  ScheduleFlush(s);
 }
 
 void RoomServer::Impl::SendMany(const std::vector<room::ConnId>& to, const room::ServerMessage& m) {
   scratch.clear();
   net::EncodeServer(m, scratch);  // encoded once, copied to each receiver
+  const size_t n = scratch.size();
+  if (current) {
+    // A relay that would let its sender fill more than its share of any receiver's backlog
+    // reaches no one: the sender goes, and every receiver has seen the same messages.
+    for (room::ConnId c : to) {
+      if (c == current) continue;
+      const auto* found = sessions.Find(c);
+      if (!found || (*found)->Backlog() + n > opt.maxBacklogBytes) continue;  // the receiver's own limit first
+      const size_t cap = ShareCap(**found);
+      for (const auto& [who, bytes] : (*found)->shares)
+        if (who == current && bytes + n > cap) return CutSender(current);
+    }
+  }
   for (room::ConnId c : to) {
     const auto* found = sessions.Find(c);
-    if (!found || (*found)->dead) continue;
+    if (!found || (*found)->dead || (*found)->overflowed) continue;
+    if (!Admit(*found, n)) continue;
     Payload(**found).append(scratch);
     (*found)->outOrigins.push_back(origin);
-    Queued(*found);
+    ScheduleFlush(*found);
   }
+}
+
+bool RoomServer::Impl::Admit(const std::shared_ptr<Session>& s, size_t n, bool queued) {
+  if (s->Backlog() + (queued ? 0 : n) > opt.maxBacklogBytes) {
+    Overflow(s);
+    return false;
+  }
+  if (current && current != s->id) {
+    const size_t cap = ShareCap(*s);
+    auto it = std::find_if(s->shares.begin(), s->shares.end(), [&](const auto& e) { return e.first == current; });
+    if (it == s->shares.end()) {
+      s->shares.emplace_back(current, 0);
+      it = s->shares.end() - 1;
+    }
+    if (it->second + n > cap) {
+      CutSender(current);
+      return false;
+    }
+    it->second += n;
+  }
+  return true;
+}
+
+// A client that stops reading must not make the server hold its traffic forever.
+void RoomServer::Impl::Overflow(const std::shared_ptr<Session>& s) {
+  if (s->overflowed) return;
+  s->overflowed = true;
+  ++slowClosed;
+  s->MarkClosing(Now());
+  // Posted: the service is in the middle of sending and hears of the loss afterwards.
+  asio::post(ioc, [this, s] { Gone(s); });
+}
+
+void RoomServer::Impl::CutSender(room::ConnId sender) {
+  const auto* found = sessions.Find(sender);
+  if (!found || (*found)->dead || (*found)->forgotten) return;
+  std::shared_ptr<Session> s = *found;
+  ++floodClosed;
+  std::string& out = Payload(*s);
+  net::EncodeServer(room::Refused{"you are sending more than your room can receive"}, out);
+  s->outOrigins.push_back(origin);
+  PolicyClose(s, 1008, "sending more than the room can receive");
+}
+
+void RoomServer::Impl::PolicyClose(const std::shared_ptr<Session>& s, uint16_t code, std::string_view reason) {
+  if (s->dead) return;
+  StartClose(s, code, reason);
+  if (s->heldPartial) {
+    partialTotal -= s->heldPartial;
+    s->heldPartial = 0;
+  }
+  std::string().swap(s->message);
+  s->inMessage = false;
+  s->partialSince = 0;
+  if (!s->forgotten) {
+    s->forgotten = true;
+    // Posted: the service may be in the middle of handling this sender's message.
+    asio::post(ioc, [this, s] { service.OnDisconnect(s->id, Now()); });
+  }
+}
+
+size_t RoomServer::Impl::ShareCap(const Session& r) const {
+  if (opt.senderShareBytes) return opt.senderShareBytes;
+  // The backlog limit split among the senders with bytes in it (the one being handled
+  // included): a receiver that reads nothing is cut off by its own limit, but one sender
+  // that fills more than its part is cut off before the receiver is.
+  size_t senders = r.shares.size();
+  if (std::none_of(r.shares.begin(), r.shares.end(), [&](const auto& e) { return e.first == current; })) ++senders;
+  return opt.maxBacklogBytes / std::max<size_t>(1, senders);
+}
+
+void RoomServer::Impl::Drained(Session& s) {
+  if (s.shares.empty()) return;
+  const size_t left = s.Backlog();
+  if (left == 0) {
+    s.shares.clear();
+    return;
+  }
+  size_t total = 0;
+  for (const auto& e : s.shares) total += e.second;
+  if (total <= left) return;
+  for (auto& e : s.shares) e.second = static_cast<size_t>(static_cast<double>(e.second) * left / total);
 }
 
 void RoomServer::Impl::Close(room::ConnId c, std::string_view reason) {
@@ -66,18 +181,6 @@ void RoomServer::Impl::Close(room::ConnId c, std::string_view reason) {
   s.forgotten = true;
   if (s.MarkClosing(Now())) s.closeReason = std::string(reason.substr(0, 120));
   ScheduleFlush(*found);
-}
-
-// A client that stops reading must not make the server hold its traffic forever.
-void RoomServer::Impl::Queued(const std::shared_ptr<Session>& s) {
-  if (s->out.size() + s->pend.size() - s->pendAt + s->flightBytes > opt.maxBacklogBytes) {
-    // Posted: the service is in the middle of sending and hears of the loss afterwards.
-    ++slowClosed;
-    s->MarkClosing(Now());
-    asio::post(ioc, [this, s] { Gone(s); });
-    return;
-  }
-  ScheduleFlush(s);
 }
 
 void RoomServer::Impl::Accept() {
@@ -107,7 +210,10 @@ void RoomServer::Impl::Open(tcp::socket sock) {
   sock.set_option(tcp::no_delay(true), ec);
   if (opt.socketSendBuffer > 0) sock.set_option(asio::socket_base::send_buffer_size(opt.socketSendBuffer), ec);
   auto s = std::make_shared<Session>(std::move(sock));
+  s->address = AddressKey(s->Socket().remote_endpoint(ec).address());
   s->opened = s->lastHeard = Now();
+  s->inTokens = opt.inBytesBurst;
+  s->inLast = s->opened;
   s->id = sessions.Insert(s);
   s->hs->async_accept([this, s](error_code e) {
     if (e || s->dead) return Gone(s);
@@ -120,7 +226,7 @@ void RoomServer::Impl::Open(tcp::socket sock) {
     if (nb) return Gone(s);
     s->open = true;
     s->lastHeard = Now();
-    service.OnConnect(s->id, s->lastHeard);
+    service.OnConnect(s->id, s->lastHeard, s->address);
     WaitRead(s);
   });
 }
@@ -142,11 +248,13 @@ void RoomServer::Impl::OnTick() {
   ++tickCount;
   const uint64_t slots = std::max<uint64_t>(1, static_cast<uint64_t>(opt.pingInterval / kTick));
   std::vector<std::shared_ptr<Session>> kill;
+  std::vector<std::shared_ptr<Session>> slow;
   sessions.ForEach([&](room::ConnId id, const std::shared_ptr<Session>& s) {
     if (!s->open) {
       if (now - s->opened > opt.handshakeTimeout) kill.push_back(s);
       return;
     }
+    if (s->partialSince > 0 && now - s->partialSince > opt.messageTimeout && !s->closing) slow.push_back(s);
     if (s->closing) {
       if (now - s->closingSince > kCloseGrace) kill.push_back(s);
       return;
@@ -162,6 +270,10 @@ void RoomServer::Impl::OnTick() {
     }
   });
   for (auto& s : kill) Gone(s);
+  for (auto& s : slow) {
+    ++partialClosed;
+    PolicyClose(s, 1008, "message not finished in time");
+  }
 }
 
 void RoomServer::Impl::TakeStats() {
@@ -183,6 +295,10 @@ void RoomServer::Impl::TakeStats() {
   st.framesIn = framesIn;
   st.framesOut = framesOut;
   st.acceptErrors = acceptErrors.load(std::memory_order_relaxed);
+  st.slowClosed = slowClosed;
+  st.floodClosed = floodClosed;
+  st.partialClosed = partialClosed;
+  st.partialBytes = partialTotal;
   lastIn = c.messagesIn;
   lastOut = c.messagesOut;
   period.Reset();

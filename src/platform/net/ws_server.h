@@ -5,6 +5,11 @@
 // Depends on: roomservice/room_service.h (Boost stays in the private ws_server_impl.h).
 //
 // What the server does with each connection:
+// - every byte a client makes the server hold or send is bounded: its unsent backlog, its
+//   share of another client's backlog, the bytes it sends per second, and the unfinished
+//   messages it keeps (in time and in bytes, also across all connections);
+// - limits per remote address (rooms, guessing names) are the service's; the server tells
+//   it each connection's address (IPv6 grouped by its /64);
 // - every frame is checked: over the size limit or undecodable, it is dropped and counted
 //   (frames over four times the limit close the connection at once); a frame no WebSocket
 //   client may send (unmasked, reserved bits, unknown opcode, broken fragmentation) closes
@@ -34,6 +39,19 @@ struct ServerOptions {
   int sendThreads = 0;
   size_t maxBacklogBytes = 8 * 1024 * 1024;  // unsent bytes held for one client before it is cut off
   int socketSendBuffer = 0;  // SO_SNDBUF of each client socket; 0: the system's own sizing
+  // Bytes one connection may send, sustained and in a burst; frames past it are dropped
+  // and count as bad messages. Each receiver gets at most this much from one sender.
+  double inBytesPerSecond = 256 * 1024;
+  double inBytesBurst = 1024 * 1024;
+  // The most of one receiver's backlog that relays from one other sender may fill; a sender
+  // that would pass it is cut off, not the receiver. 0: maxBacklogBytes split evenly among
+  // the senders with bytes in that backlog.
+  size_t senderShareBytes = 0;
+  // A message (all of its fragments, or one frame) must arrive whole within this many
+  // seconds once its first bytes are held, and all connections together may hold at most
+  // maxPartialBytes of unfinished messages.
+  double messageTimeout = 10;
+  size_t maxPartialBytes = 64 * 1024 * 1024;
 };
 
 // One period's figures (see RoomServer::SetStatsCallback).
@@ -48,6 +66,10 @@ struct ServerStats {
   room::ServiceCounters totals;
   uint64_t framesIn = 0, framesOut = 0;  // totals
   uint64_t acceptErrors = 0;             // total; a burst means the server is out of descriptors
+  uint64_t slowClosed = 0;     // receivers cut off because their backlog passed the limit
+  uint64_t floodClosed = 0;    // senders cut off for filling another client's backlog
+  uint64_t partialClosed = 0;  // connections closed for a message too slow or too much held
+  size_t partialBytes = 0;     // bytes of unfinished messages held now
 };
 
 class RoomServer {

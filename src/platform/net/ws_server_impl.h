@@ -76,8 +76,17 @@ struct Session : std::enable_shared_from_this<Session> {
   bool forgotten = false, dead = false, closeSent = false, closeReceived = false;
   bool broken = false, finSent = false;  // broken: the stream cannot be read as frames any more
   bool sending = false;       // a send thread holds the pending bytes
+  bool overflowed = false;    // cut off for its backlog: nothing more is queued for it
   size_t flightBytes = 0;
   std::string closeReason;
+  std::string address;        // what limits per address count against
+  double inTokens = 0, inLast = 0;  // bytes it may still send (a token bucket)
+  double partialSince = 0;    // when bytes of an unfinished message were first held; 0: none
+  size_t heldPartial = 0;     // those bytes, as counted in the server's total
+  // Bytes of the backlog each other sender put there (drained in proportion as it is written).
+  std::vector<std::pair<room::ConnId, size_t>> shares;
+
+  [[nodiscard]] size_t Backlog() const { return out.size() + pend.size() - pendAt + flightBytes; }
 };
 
 struct RoomServer::Impl : room::ServiceHost {
@@ -87,8 +96,22 @@ struct RoomServer::Impl : room::ServiceHost {
   void Send(room::ConnId to, const room::ServerMessage& m) override;
   void SendMany(const std::vector<room::ConnId>& to, const room::ServerMessage& m) override;
   void Close(room::ConnId c, std::string_view reason) override;
-  // A client that stops reading must not make the server hold its traffic forever.
-  void Queued(const std::shared_ptr<Session>& s);
+  // Whether `n` more bytes may be queued for `s`: a receiver over its backlog limit is cut
+  // off; a relay that would let the sender being handled fill more than its share of the
+  // receiver's backlog cuts off that sender instead. Counts the bytes against the share.
+  // `queued`: the bytes are in the session's payload already.
+  [[nodiscard]] bool Admit(const std::shared_ptr<Session>& s, size_t n, bool queued = false);
+  // The receiver stops reading: it is cut off and nothing more is queued for it.
+  void Overflow(const std::shared_ptr<Session>& s);
+  // The sender being handled fills others' backlogs faster than they drain: it goes.
+  void CutSender(room::ConnId sender);
+  [[nodiscard]] size_t ShareCap(const Session& receiver) const;
+  // Bytes have left `s`'s backlog: the senders' shares shrink with it.
+  static void Drained(Session& s);
+  // Closes a connection that broke a limit of the transport; the service forgets it.
+  void PolicyClose(const std::shared_ptr<Session>& s, uint16_t code, std::string_view reason);
+  // Keeps the count of unfinished-message bytes the session holds; false when it was closed.
+  bool HoldPartial(const std::shared_ptr<Session>& s, double now);
   void Accept();
   void Open(tcp::socket sock);
   void Repeat(asio::steady_timer& timer, double seconds, void (Impl::*step)());
@@ -148,6 +171,9 @@ struct RoomServer::Impl : room::ServiceHost {
   net::IdTable<Session> sessions;  // ids are the service's connection ids
   std::chrono::steady_clock::time_point start;
   double origin = 0;  // arrival time of the input being handled
+  room::ConnId current = 0;  // the connection whose input is being handled, 0 for housekeeping
+  size_t partialTotal = 0;   // bytes of unfinished messages held by all connections
+  uint64_t floodClosed = 0, partialClosed = 0;
   std::string scratch;
   std::unique_ptr<char[]> readBuf;  // every socket is read into this one buffer
   std::vector<std::vector<net::SendJob>> laneBatches;  // this turn's writes, one list per send thread

@@ -46,13 +46,33 @@ void RoomServer::Impl::OnBytes(const std::shared_ptr<Session>& s, char* data, si
   if (s->in.empty()) {
     const size_t used = Frames(s, data, len, now);
     if (!s->dead && used < len) s->in.assign(data + used, len - used);
-    return;
+  } else {
+    s->in.append(data, len);
+    const size_t used = Frames(s, s->in.data(), s->in.size(), now);
+    if (s->dead) return;
+    s->in.erase(0, used);
+    if (s->in.empty() && s->in.capacity() > kKeepCapacity) std::string().swap(s->in);
   }
-  s->in.append(data, len);
-  const size_t used = Frames(s, s->in.data(), s->in.size(), now);
-  if (s->dead) return;
-  s->in.erase(0, used);
-  if (s->in.empty() && s->in.capacity() > kKeepCapacity) std::string().swap(s->in);
+  if (!s->dead) HoldPartial(s, now);
+}
+
+bool RoomServer::Impl::HoldPartial(const std::shared_ptr<Session>& s, double now) {
+  const size_t held = s->in.size() + s->message.size();
+  partialTotal = partialTotal - s->heldPartial + held;
+  s->heldPartial = held;
+  if (held == 0) {
+    s->partialSince = 0;
+    return true;
+  }
+  if (s->partialSince == 0) s->partialSince = now;
+  if (partialTotal > opt.maxPartialBytes && !s->closing) {
+    // Everyone's unfinished messages together are over the server's budget: the one that
+    // just added to them goes.
+    ++partialClosed;
+    PolicyClose(s, 1013, "too many unfinished messages on the server");
+    return false;
+  }
+  return true;
 }
 
 // Handles the whole frames at the start of [data, data+len); returns the bytes used.
@@ -68,8 +88,9 @@ size_t RoomServer::Impl::Frames(const std::shared_ptr<Session>& s, char* data, s
       break;
     }
     // Far over the frame limit, alone or with the fragments before it: counted, and the
-    // connection goes at once.
-    if (s->message.size() + h.length > 4 * limit) {
+    // connection goes at once. Control frames between fragments are not part of the message.
+    const bool control = (h.opcode & 0x08) != 0;
+    if (!control && s->message.size() + h.length > 4 * limit) {
       if (!s->forgotten) service.OnBadInput(s->id, room::BadInput::Oversized, now);
       Gone(s);
       break;
@@ -114,13 +135,17 @@ size_t RoomServer::Impl::Frames(const std::shared_ptr<Session>& s, char* data, s
         break;
       case net::WsOp::Pong:
         break;
-      case net::WsOp::Close:
+      case net::WsOp::Close: {
         s->closeReceived = true;
-        // Answer with the peer's own status code, as the closing handshake asks.
-        QueueClose(*s, std::string_view(payload, std::min<size_t>(plen, 2)));
+        // Answer with the peer's own status code, as the closing handshake asks, unless the
+        // body is not a close body at all: then the answer is a protocol error.
+        const std::string_view body(payload, plen);
+        if (net::ValidCloseBody(body)) QueueClose(*s, body.substr(0, 2));
+        else QueueClose(*s, net::WsCloseBody(1002, "bad close frame"));
         s->MarkClosing(now);
         ScheduleFlush(s);
         return at;  // nothing after a close frame counts
+      }
     }
   }
   return at;
@@ -132,6 +157,15 @@ void RoomServer::Impl::Deliver(const std::shared_ptr<Session>& s, const char* da
   if (s->forgotten || s->closing) return;
   origin = now;
   ++framesIn;
+  s->partialSince = 0;  // a whole message: the clock for the next one starts when its bytes do
+  // Bytes per second: what one sender may make the server relay to each receiver.
+  s->inTokens = std::min(opt.inBytesBurst, s->inTokens + (now - s->inLast) * opt.inBytesPerSecond);
+  s->inLast = now;
+  if (static_cast<double>(n) > s->inTokens) {
+    service.OnBadInput(s->id, room::BadInput::OverRate, now);
+    return;
+  }
+  s->inTokens -= static_cast<double>(n);
   if (!binary) {
     service.OnBadInput(s->id, room::BadInput::Malformed, now);
   } else if (n > opt.service.limits.maxFrameBytes) {
@@ -141,10 +175,12 @@ void RoomServer::Impl::Deliver(const std::shared_ptr<Session>& s, const char* da
     if (!net::DecodeClientFrame(data, n, msgs)) {
       service.OnBadInput(s->id, room::BadInput::Malformed, now);
     } else {
+      current = s->id;
       for (auto& m : msgs) {
         if (s->forgotten) break;
         service.OnMessage(s->id, std::move(m), now);
       }
+      current = 0;
     }
   }
 }
@@ -278,6 +314,7 @@ void RoomServer::Impl::OnSent(std::vector<net::SendJob>& jobs) {
       if (s->pendOrigins.empty()) s->pendOrigins.swap(j.origins);
       AfterWrite(s);
     }
+    Drained(*s);
     if (!s->dead && (s->out.size() > kHeaderRoom || s->pendAt < s->pend.size() || (s->closing && !s->closeSent)))
       ScheduleFlush(s);
   }
@@ -286,7 +323,9 @@ void RoomServer::Impl::OnSent(std::vector<net::SendJob>& jobs) {
 // Hands the pending bytes to the socket; what it cannot take now waits for it to drain.
 void RoomServer::Impl::Write(const std::shared_ptr<Session>& s) {
   if (s->dead || s->writeWaiting) return;
-  if (const int err = net::SendPending(s->sock.native_handle(), s->pend, s->pendAt)) {
+  const int err = net::SendPending(s->sock.native_handle(), s->pend, s->pendAt);
+  Drained(*s);
+  if (err) {
     if (err == EAGAIN) {
       s->writeWaiting = true;
       s->sock.async_wait(tcp::socket::wait_write, [this, s](error_code ec) {
@@ -330,6 +369,8 @@ void RoomServer::Impl::AfterWrite(const std::shared_ptr<Session>& s) {
 void RoomServer::Impl::Gone(const std::shared_ptr<Session>& s) {
   if (s->dead) return;
   s->dead = true;
+  partialTotal -= s->heldPartial;
+  s->heldPartial = 0;
   error_code ec;
   // A send thread may be writing to the socket: it is closed when that write is back.
   if (!s->sending) s->Socket().close(ec);

@@ -9,6 +9,8 @@
 
 #include "platform/engine/engine.h"
 #include "platform/physics3d/physics3d.h"
+#include "platform/physics3d/screen_ray.h"
+#include "platform/ui/rect.h"
 
 using namespace ys;
 
@@ -196,6 +198,29 @@ TEST(Physics3D, ShapesFollowTheirObjectsScaleAndHullsRestOnTheirFaces) {
               glm::length(pyramid->GetComponent<Rigidbody>()->velocity()) < 0.01f);
   EXPECT_GT(pyramid->transform().position().y, -0.05f);
   EXPECT_LT(pyramid->transform().position().y, 0.8f);
+}
+
+TEST(Physics3D, ScreenPointUnderTheMainCameraFindsTheColliderThere) {
+  Fixture f;
+  f.w.Service<Screen>().width = 540;
+  f.w.Service<Screen>().height = 960;
+  EXPECT_FALSE(RaycastFromScreen(f.w, {270, 480}));  // no camera yet
+  GameObject* cam = f.w.CreateGameObject("ARCam");
+  cam->tag = "MainCamera";
+  cam->transform().localPosition = {0, 6, -8};
+  cam->transform().SetEulerAngles({35, 0, 0});
+  auto* c = cam->AddComponent<Camera3D>();
+  f.Ground();
+  GameObject* node = f.Box("M-SingleNode3", {1, 0.5f, 0}, {0.3f, 1, 0.3f}, false);
+  const glm::vec3 s = c->WorldToScreenPoint({1, 0.5f, 0});
+  auto hit = RaycastFromScreen(f.w, {s.x, s.y});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->gameObject, node);
+  // A hundred pixels higher the ray passes over the node and meets the ground behind it.
+  hit = RaycastFromScreen(f.w, {s.x, s.y + 100});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->gameObject->name, "Ground");
+  EXPECT_GT(hit->point.z, 0.5f);
 }
 
 TEST(Physics3D, TriggerEnterAndExitReachBothSides) {

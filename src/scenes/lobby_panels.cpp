@@ -5,6 +5,7 @@
 // Depends on: lobby_panels.h, MenuCorvan, GameManager, NetworkView, scene_ui, game_art.
 #include "scenes/lobby_panels.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,9 @@ using namespace sceneui;
 constexpr Color kPanelTint{0.08f, 0.12f, 0.18f, 0.92f};
 constexpr Color kDim{0.35f, 0.4f, 0.5f, 1};
 constexpr Color kSoft{0.8f, 0.85f, 0.9f, 1};
-constexpr glm::vec2 kStripPos{0, -625};  // the strip under the middle panels
-constexpr glm::vec2 kStripSize{1000, 380};
-constexpr float kRowStep = 74;
+constexpr glm::vec2 kStripPos{0, -612};  // the strip under the middle panels, clear of the advert
+constexpr glm::vec2 kStripSize{1000, 350};
+constexpr float kRowStep = 70;
 constexpr int kRowsShown = 4;
 
 GameObject* FindAny(World& w, std::string_view name) {
@@ -84,7 +85,8 @@ class RoomListLayout : public Behaviour {
   }
 };
 
-// Shows a field's grey hint only while nothing is typed.
+// Draws what a field holds, also when it was filled in by the game (the stored name), and
+// its grey hint only while nothing is typed.
 class FieldHint : public Behaviour {
  public:
   Ref<InputField> field;
@@ -92,7 +94,9 @@ class FieldHint : public Behaviour {
   void LateUpdate() override {
     InputField* f = field.get();
     GameObject* h = hint.get();
-    if (f && h) h->SetActive(f->text.empty() && !f->isFocused());
+    if (!f) return;
+    if (Text* t = f->textComponent.get(); t && t->text != f->text) t->text = f->text;
+    if (h) h->SetActive(f->text.empty() && !f->isFocused());
   }
 };
 
@@ -111,6 +115,30 @@ class NameCaption : public Behaviour {
   Ref<Text> name, caption;
   void LateUpdate() override {
     if (name && caption) caption->text = name->text.empty() ? "" : "Room name: tell it to your friends";
+  }
+};
+
+// The in-room slots: as many as the room has seats, centred, an empty one dimmed.
+class SlotLook : public Behaviour {
+ public:
+  Ref<MenuCorvan> lobby;
+  Ref<GameObject> leave;
+  void LateUpdate() override {
+    MenuCorvan* l = lobby.get();
+    if (!l) return;
+    // Leave sits in the middle unless the start control stands beside it.
+    if (GameObject* b = leave.get()) b->transform().localPosition.x = l->btStart && l->btStart->activeSelf() ? -250.0f : 0.0f;
+    NetRoom* room = NetClientOf(world()).CurrentRoom();
+    const int seats = room && room->MaxPlayers() > 0 ? std::min<int>(room->MaxPlayers(), 4) : 4;
+    for (size_t i = 0; i < l->playerMenus.size(); ++i) {
+      GameObject* slot = l->playerMenus[i].get();
+      if (!slot) continue;
+      slot->SetActive(static_cast<int>(i) < seats);
+      slot->transform().localPosition.x = (static_cast<float>(i) - (seats - 1) / 2.0f) * 240.0f;
+      if (Transform* img = slot->transform().Find("Image"))
+        if (auto* im = img->gameObject().GetComponent<Image>())
+          im->color = im->sprite == l->NoTree ? Color{0.45f, 0.5f, 0.6f, 0.5f} : Color{1, 1, 1, 1};
+    }
   }
 };
 
@@ -215,8 +243,8 @@ void AddLobbyToBoardScene(World& w) {
   GameObject* roomsPanel = Element(w, scene::kRoomsPanel, rt, kStripPos, kStripSize);
   AddImage(roomsPanel, art.panel, kPanelTint, true);
   Transform* rpt = &roomsPanel->transform();
-  Label(w, "Title", rpt, {0, 150}, {900, 50}, "Open tables", 36, {1, 1, 1, 1}, true);
-  GameObject* rows = Element(w, scene::kRoomRows, rpt, {0, 85}, {900, 64});
+  Label(w, "Title", rpt, {0, 138}, {900, 50}, "Open tables", 36, {1, 1, 1, 1}, true);
+  GameObject* rows = Element(w, scene::kRoomRows, rpt, {0, 78}, {900, 64});
   Text* rowsHint = Label(w, "Hint", rpt, {0, 20}, {900, 44}, "", 28, kSoft);
   auto* layout = roomsPanel->AddComponent<RoomListLayout>();
   layout->rows = rows;
@@ -234,15 +262,15 @@ void AddLobbyToBoardScene(World& w) {
   AddImage(inRoom, art.panel, kPanelTint, true);
   Transform* it = &inRoom->transform();
   // A private room's name is shown large, to be read out to a friend.
-  Label(w, "NameCaption", it, {0, 160}, {900, 36}, "", 26, kSoft);
-  Text* privateName = Label(w, "privateroomnameshow", it, {0, 118}, {900, 70}, "", 62, kGold, true);
-  Text* roomTitle = Label(w, "RoomTitle", it, {0, 150}, {900, 44}, "", 32, {1, 1, 1, 1}, true);
+  Label(w, "NameCaption", it, {0, 150}, {900, 32}, "", 26, kSoft);
+  Text* privateName = Label(w, "privateroomnameshow", it, {0, 108}, {900, 68}, "", 62, kGold, true);
+  Text* roomTitle = Label(w, "RoomTitle", it, {0, 140}, {900, 44}, "", 32, {1, 1, 1, 1}, true);
   std::vector<Ref<GameObject>> slots;
   for (int i = 0; i < 4; ++i)
-    slots.emplace_back(Slot(w, it, i, {-360.0f + 240.0f * static_cast<float>(i), 10}, art, lobby));
-  Text* roomStatus = Label(w, "RoomStatus", it, {0, -92}, {940, 40}, "", 30, kSoft, true);
-  Button* leave = MakeButton(w, scene::kLeaveRoom, it, {-250, -148}, {300, 70}, art.button, kDim, "Leave", 36);
-  Button* startMatch = MakeButton(w, scene::kStartMatch, it, {250, -148}, {300, 70}, art.button, kAccent, "Start", 40);
+    slots.emplace_back(Slot(w, it, i, {-360.0f + 240.0f * static_cast<float>(i), 2}, art, lobby));
+  Text* roomStatus = Label(w, "RoomStatus", it, {0, -84}, {940, 40}, "", 30, kSoft, true);
+  Button* leave = MakeButton(w, scene::kLeaveRoom, it, {-250, -134}, {300, 64}, art.button, kDim, "Leave", 36);
+  Button* startMatch = MakeButton(w, scene::kStartMatch, it, {250, -134}, {300, 64}, art.button, kAccent, "Start", 40);
   startMatch->gameObject().SetActive(false);
   inRoom->SetActive(false);
 
@@ -288,6 +316,9 @@ void AddLobbyToBoardScene(World& w) {
   for (const char* n : {"MenuShade", "Title"})
     if (Transform* t = startScreen->transform().Find(n)) lobby->hideAtStart.emplace_back(&t->gameObject());
   if (auto* s = w.GetService<LobbySettings>()) lobby->CreateDevRooms = s->devRooms;
+  auto* look = inRoom->AddComponent<SlotLook>();
+  look->lobby = lobby;
+  look->leave = &leave->gameObject();
   auto* caption = inRoom->AddComponent<NameCaption>();
   caption->name = privateName;
   caption->caption = it->Find("NameCaption")->gameObject().GetComponent<Text>();

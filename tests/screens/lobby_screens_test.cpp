@@ -1,0 +1,201 @@
+// lobby_screens_test.cpp - the lobby's screens drawn offscreen at a phone's 540x960 and at
+// 1080x1920, reached by taps as a player would: every control that is shown can be pressed
+// where it is drawn (nothing lies over it), the texts are drawn, the private room's name is
+// large, and each step shows the panel it should. With YS_SHOT_DIR set the pictures are also
+// written there to be looked at.
+#include <cstdlib>
+
+#include "../online/lobby_fixture.h"
+#include "online/MenuCorvan.h"
+#include "platform/media/texture.h"
+#include "platform/net/hub.h"
+#include "platform/ui/eventsystem.h"
+#include "scenes/lobby_panels.h"
+#include "screen_fixture.h"
+
+namespace ys::screens {
+namespace {
+
+bool IsWithin(GameObject& g, GameObject& ancestor) {
+  for (Transform* t = &g.transform(); t; t = t->parent())
+    if (&t->gameObject() == &ancestor) return true;
+  return false;
+}
+
+struct LobbyScreens : ::testing::TestWithParam<std::pair<int, int>> {
+  double now = 1;
+  NetHub hub;
+  ScreenWorld s{GetParam().first, GetParam().second};
+  LobbyScreens() {
+    hub.SetClock([this] { return now; });
+    NetClientOf(s.world()).settings.hub = &hub;
+    s.world().Service<Prefs>().SetInt("coins", 800);
+    s.world().Service<Prefs>().SetString("PlayerName", "Ann");
+    s.gm().ApplicationRestrt();  // the stored name and coins, as at a fresh start
+    s.Run(2);
+  }
+  // Steps this screen (and the other devices) until `done` holds.
+  bool Until(const std::function<bool()>& done, std::vector<lobbytest::LobbyDevice*> others = {}) {
+    for (int i = 0; i < 600; ++i) {
+      if (done()) return true;
+      now += 1.0 / 60;
+      s.Run(1);
+      for (auto* o : others) o->world.Step(1.0f / 60);
+    }
+    return done();
+  }
+  MenuCorvan& lobby() { return *s.world().FindObjectOfType<MenuCorvan>(true); }
+  // Every shown button under `panel` is the top-most thing at its own centre.
+  void ExpectPressable(const char* panel) {
+    GameObject* p = s.world().Find(panel);
+    ASSERT_NE(p, nullptr) << panel << " is not shown";
+    for (Button* b : p->GetComponentsInChildren<Button>()) {
+      Graphic* hit = UiService::RaycastScreen(s.world(), s.ScreenOf(b->gameObject()));
+      EXPECT_TRUE(hit && IsWithin(hit->gameObject(), b->gameObject()))
+          << panel << ": " << b->gameObject().name << " is covered by " << (hit ? hit->gameObject().name : "nothing");
+    }
+  }
+  // Pixels in the text's box that are not the panel's dark face: its letters.
+  int Letters(const Picture& pic, const char* name) {
+    GameObject* g = s.world().Find(name);
+    if (!g) return -1;
+    auto* r = g->GetComponent<RectTransform>();
+    const glm::vec2 half = r ? r->sizeDelta / 2.0f : glm::vec2(100, 20);
+    return Count(s, pic, CanvasOf(*g), half, [](Rgb p) { return p.r + p.g + p.b > 420; });
+  }
+  Picture Shot(const std::string& step) {
+    Picture pic = s.Draw();
+    if (const char* dir = std::getenv("YS_SHOT_DIR"))
+      WritePNG(std::string(dir) + "/lobby-" + step + "-" + std::to_string(pic.width) + ".png", pic.width, pic.height,
+               pic.rgba, false);
+    return pic;
+  }
+};
+
+TEST_P(LobbyScreens, APublicTableFromTheStartScreenToTheFullRoom) {
+  s.Tap(scene::kModeOnline);
+  EXPECT_EQ(s.world().Find("ModePanel"), nullptr);
+  ASSERT_NE(s.world().Find(scene::kNickPanel), nullptr);
+  EXPECT_EQ(lobby().edtNickname->text, "Ann") << "the stored name is offered";
+  Picture pic = Shot("nickname");
+  EXPECT_GT(Count(s, pic, CanvasOf(*s.world().Find(scene::kNickInput)), {200, 30}, [](Rgb p) { return p.r < 80; }),
+            50)
+      << "the offered name is drawn in the field";
+  ExpectPressable(scene::kNickPanel);
+
+  // Another device has opened a table already.
+  lobbytest::LobbyDevice other(99, &hub, 800);
+  other.Enter(kOnlineMode, "Bob");
+  ASSERT_TRUE(Until([&] { return other.net().InLobby(); }, {&other}));
+  other.gm().NumberofplayerSelected("2");
+  other.gm().SelectedMode();
+  ASSERT_TRUE(Until([&] { return other.net().InRoom(); }, {&other}));
+  s.Tap(scene::kNickOk);
+  ASSERT_TRUE(Until([&] { return lobby().rooms.size() == 1; }, {&other}));
+  s.Run(1);
+  pic = Shot("tables");
+  EXPECT_EQ(s.world().Find(scene::kNickPanel), nullptr);
+  ExpectPressable("playerselectionforonlineMultpnl");
+  ExpectPressable(scene::kRoomsPanel);
+  GameObject* row = &lobby().rooms[0]->gameObject();
+  EXPECT_GT(Count(s, pic, CanvasOf(*row) + glm::vec2(-200, 0), {200, 20}, [](Rgb p) { return Whitish(p); }), 40)
+      << "the row text is drawn";
+
+  s.TapAt(s.ScreenOf(*row));
+  ASSERT_TRUE(Until([&] { return s.world().Find(scene::kInRoomPanel) != nullptr; }, {&other}));
+  ASSERT_TRUE(Until([&] { return lobby().roomStatus->text == "Waiting for Bob to start the match"; }, {&other}));
+  auto slotName = [&](int i) {
+    return lobby().playerMenus[i]->transform().Find("Text")->gameObject().GetComponent<Text>()->text;
+  };
+  ASSERT_TRUE(Until([&] { return slotName(0) == "Bob" && slotName(1) == "Ann"; }, {&other}));
+  s.Run(1);
+  pic = Shot("in-room");
+  EXPECT_EQ(s.world().Find(scene::kStartMatch), nullptr) << "only the room's creator can start";
+  EXPECT_NE(s.world().Find("colorselectionpnl"), nullptr) << "the colour is chosen while waiting";
+  EXPECT_EQ(s.world().Find(scene::kStartButton), nullptr) << "the colour panel has no start of its own online";
+  ExpectPressable(scene::kInRoomPanel);
+  ExpectPressable("colorselectionpnl");
+  EXPECT_GT(Letters(pic, "RoomStatus"), 100) << "the line says what the room waits for";
+  EXPECT_GT(Count(s, pic, CanvasOf(lobby().playerMenus[0]->transform().Find("Text")->gameObject()),
+                  {60, 16}, [](Rgb p) { return Whitish(p); }),
+            30)
+      << "the first slot's name is drawn";
+
+  s.Tap(scene::kLeaveRoom);
+  ASSERT_TRUE(Until([&] { return s.world().Find(scene::kRoomsPanel) != nullptr; }, {&other}));
+  EXPECT_NE(s.world().Find("playerselectionforonlineMultpnl"), nullptr) << "back at the table choice";
+  EXPECT_EQ(s.world().Find("colorselectionpnl"), nullptr);
+}
+
+TEST_P(LobbyScreens, APrivateRoomShowsItsNameLargeAndTheCreatorsStart) {
+  s.Tap(scene::kModeFriends);
+  s.Tap(scene::kNickOk);
+  ASSERT_TRUE(Until([&] { return NetClientOf(s.world()).InLobby(); }));
+  Picture pic = Shot("friends");
+  ExpectPressable(scene::kFriendsPanel);
+  EXPECT_EQ(s.world().Find(scene::kRoomsPanel), nullptr) << "private rooms are not listed";
+  s.Tap(scene::kFriendsFeeUp);
+  EXPECT_EQ(lobby()._tableentryForFriends->text, "100");
+
+  s.Tap(scene::kCreateRoom);
+  ASSERT_TRUE(Until([&] { return s.world().Find(scene::kStartMatch) != nullptr; }));
+  s.Run(1);
+  pic = Shot("private-room");
+  const std::string name = NetClientOf(s.world()).CurrentRoom()->Name();
+  EXPECT_EQ(lobby().privateroomnameshow->text, name);
+  EXPECT_GE(lobby().privateroomnameshow->fontSize, 60) << "large enough to read out";
+  EXPECT_GT(Count(s, pic, CanvasOf(lobby().privateroomnameshow->gameObject()), {300, 30},
+                  [](Rgb p) { return p.r > 200 && p.g > 160 && p.b < 120; }),
+            300)
+      << "the name is drawn in gold";
+  ExpectPressable(scene::kInRoomPanel);
+
+  s.Tap(scene::kStartMatch);
+  ASSERT_NE(s.world().Find(scene::kNotFullPanel), nullptr);
+  Shot("not-full");
+  ExpectPressable(scene::kNotFullPanel);
+  s.Tap(scene::kNotFullOk);
+  EXPECT_EQ(s.world().Find(scene::kNotFullPanel), nullptr);
+
+  // A friend who types the name comes in; then the creator starts the match.
+  lobbytest::LobbyDevice friendDev(98, &hub, 800);
+  friendDev.Enter(kFriendsMode, "Bob");
+  ASSERT_TRUE(Until([&] { return friendDev.net().InLobby(); }, {&friendDev}));
+  friendDev.lobby().JoinPrivateByName(name);
+  ASSERT_TRUE(Until([&] { return lobby().roomStatus->text == "Everyone is here: press Start"; }, {&friendDev}));
+  s.Tap(scene::kStartMatch);
+  ASSERT_TRUE(Until([&] { return friendDev.lobby().MatchStarted(); }, {&friendDev}));
+  s.Run(2);
+  Shot("started");
+  EXPECT_EQ(s.world().Find(scene::kLobby), nullptr) << "the lobby gives way to the board";
+  EXPECT_EQ(s.gm().mycoins, 700);
+}
+
+TEST_P(LobbyScreens, FailuresAreSaidOnTheStatusLine) {
+  s.Tap(scene::kModeFriends);
+  lobby().edtNickname->text = "bad_name";
+  s.Tap(scene::kNickOk);
+  Picture pic = Shot("bad-name");
+  EXPECT_EQ(lobby().messages->text, "A name cannot contain \"_\"");
+  EXPECT_GT(Letters(pic, scene::kStatusLine), 100) << "the line is drawn";
+  lobby().edtNickname->text = "Ann";
+  s.Tap(scene::kNickOk);
+  ASSERT_TRUE(Until([&] { return NetClientOf(s.world()).InLobby(); }));
+  lobby().JoinPrivateByName("Private1");
+  ASSERT_TRUE(Until([&] { return lobby().messages->text == "No room named \"Private1\" was found"; }));
+  s.Run(1);
+  pic = Shot("not-found");
+  EXPECT_GT(Letters(pic, scene::kStatusLine), 100);
+  ExpectPressable(scene::kFriendsPanel);
+  // A way back from the lobby to the start screen.
+  s.Tap(scene::kFriendsBack);
+  s.Run(2);
+  EXPECT_NE(s.world().Find("ModePanel"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LobbyScreens,
+                         ::testing::Values(std::pair{540, 960}, std::pair{1080, 1920}),
+                         [](const auto& info) { return std::to_string(info.param.first); });
+
+}  // namespace
+}  // namespace ys::screens

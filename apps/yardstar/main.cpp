@@ -112,6 +112,10 @@ int main(int argc, char** argv) {
   cli.add_option("--height", opt.height, "Window height in points, or offscreen height in pixels")
       ->check(CLI::Range(1, 16384))->capture_default_str();
   cli.add_flag("--fullscreen", opt.fullscreen, "Fill the screen");
+  cli.add_flag("--gpu", opt.accelerated, "Draw the window with the graphics card (default: software, only what changed)");
+  cli.add_option("--bench-frames", opt.benchFrames,
+                 "Step and draw N frames (every one, in the window or offscreen), print the CPU time a frame, stop")
+      ->check(CLI::Range(1, 1000000));
   cli.add_flag("--no-sound", noSound, "Open no audio device");
   cli.add_option("--data-dir", dataDir, "Folder for the saved settings and coins")->type_name("DIR");
   cli.add_option("--config", configPath, "Settings file to read instead of the default one")->type_name("FILE");

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "platform/host/screencapture.h"
 #include "platform/host/sdlsession.h"
 #include "platform/host/uirenderer.h"
+#include "platform/host/windowpresenter.h"
 #include "platform/input/input.h"
 #include "platform/media/audio.h"
 #include "platform/media/texture.h"
@@ -27,7 +29,22 @@ namespace ys {
 namespace {
 
 constexpr float kOffscreenDt = 1.0f / 60.0f;
-constexpr Uint32 kMinFrameMs = 8;  // about 120 frames a second when nothing paces us
+constexpr Uint32 kMinFrameMs = 16;          // about 60 frames a second when nothing paces us
+constexpr int kQuietFramesBeforeSleep = 6;  // a tenth of a second with nothing to draw
+constexpr int kIdleStepMs = 50;             // idle: a frame at least this often
+constexpr int kIdleStepWithSoundMs = 25;    // the device holds about 60 ms of queued sound
+
+// CPU time of this process (all its threads), for the frame figures of --bench-frames.
+struct FrameClock {
+  using Mark = double;
+  double stepSeconds = 0, drawSeconds = 0;
+  [[nodiscard]] static Mark Now() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+  }
+  [[nodiscard]] static double Since(Mark m) { return Now() - m; }
+};
 
 // Draws the frame at the World's render step (step 10) while a host runs.
 class HostRenderService : public WorldService {
@@ -76,21 +93,32 @@ int RunOffscreen(World& world, const HostOptions& opt) {
   screen.height = opt.height;
   screen.renderer = "software (offscreen)";
   bool lastFrame = false;
+  FrameClock clock;
+  const bool bench = opt.benchFrames > 0;
+  const int frames = bench ? opt.benchFrames : opt.frames;
   {
     // Only the last frame is drawn, or a frame in which a capture was asked for. Either
     // way the render step has passed: a capture asked for later in the frame is drawn then.
     DrawGuard guard(world, [&](World& w) {
       ScreenCapture& sc = w.Service<ScreenCapture>();
-      if (lastFrame || sc.pending()) {
+      if (lastFrame || sc.pending() || bench) {
+        const FrameClock::Mark t0 = clock.Now();
         target.Draw(w);
+        clock.drawSeconds += clock.Since(t0);
         if (sc.pending()) sc.Fulfil(w, target.width(), target.height(), target.ReadPixels());
       }
       sc.FrameDrawn(w.time().frameCount);
     });
-    for (int i = 0; i < opt.frames && !world.quitRequested(); ++i) {
-      lastFrame = i + 1 == opt.frames;
+    const FrameClock::Mark start = clock.Now();
+    int stepped = 0;
+    for (int i = 0; i < frames && !world.quitRequested(); ++i, ++stepped) {
+      lastFrame = i + 1 == frames;
       world.Step(kOffscreenDt);
     }
+    if (bench && stepped > 0)
+      std::printf("bench: %d frames at %dx%d, software renderer offscreen: %.3f ms CPU a frame (draw %.3f ms)\n",
+                  stepped, target.width(), target.height(), 1000.0 * clock.Since(start) / stepped,
+                  1000.0 * clock.drawSeconds / stepped);
     if (!lastFrame) target.Draw(world);  // the game quit early: its last state
   }
   if (!WritePNG(opt.offscreenPath, target.width(), target.height(), target.ReadPixels(), false)) {
@@ -103,9 +131,6 @@ int RunOffscreen(World& world, const HostOptions& opt) {
 struct WindowDeleter {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 };
-struct RendererDeleter {
-  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-};
 
 int RunWindow(World& world, const HostOptions& opt) {
   if (opt.width < 1 || opt.height < 1) {
@@ -113,6 +138,9 @@ int RunWindow(World& world, const HostOptions& opt) {
     return 1;
   }
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // a mouse is a mouse, not a finger
+  // The software path's window surface is the display's own buffer, not a GPU texture
+  // behind it (which may be a software GL that costs a core to show a still picture).
+  if (!opt.accelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   std::unique_ptr<SdlSubsystem> videoInit;
   {
     QuietStderr quiet;
@@ -138,11 +166,14 @@ int RunWindow(World& world, const HostOptions& opt) {
     Fail(std::string("cannot open a window: ") + SDL_GetError());
     return 1;
   }
-  std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(
-      SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-  if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
-  if (!renderer) {
-    Fail(std::string("cannot make a renderer: ") + SDL_GetError());
+  std::string presenterError;
+  std::unique_ptr<WindowPresenter> presenter = WindowPresenter::Make(window.get(), opt.accelerated, presenterError);
+  if (!presenter && opt.accelerated) {
+    std::fprintf(stderr, "yardstar: %s; drawing in software\n", presenterError.c_str());
+    presenter = WindowPresenter::Make(window.get(), false, presenterError);
+  }
+  if (!presenter) {
+    Fail(presenterError);
     return 1;
   }
   if (SDL_RendererInfo info{}; SDL_GetRendererInfo(renderer.get(), &info) == 0 && info.name)
@@ -167,43 +198,64 @@ int RunWindow(World& world, const HostOptions& opt) {
   mixer.AttachDevice(audio != nullptr);
   HostFlags& hostFlags = world.Service<HostFlags>();
   EventPump pump;
-  UiRenderer ui(renderer.get());
-  std::vector<uint8_t> readBack;
   SDL_StartTextInput();
 
   auto updateSizes = [&] {
     int ww = 1, wh = 1, ow = 1, oh = 1;
     SDL_GetWindowSize(window.get(), &ww, &wh);
-    SDL_GetRendererOutputSize(renderer.get(), &ow, &oh);
+    presenter->OutputSize(ow, oh);
     pump.SetSizes({ww, wh}, {ow, oh});
     screen.width = ow;
     screen.height = oh;
   };
   updateSizes();
 
+  // A frame is drawn only where it differs from the one shown (or whole when the window asks
+  // for a repaint): an idle screen costs no drawing at all.
+  bool repaint = true;
+  bool drewThisFrame = false;
+  FrameClock clock;
   DrawGuard guard(world, [&](World& w) {
-    ui.Draw(w, screen.width, screen.height);
     ScreenCapture& sc = w.Service<ScreenCapture>();
     sc.FrameDrawn(w.time().frameCount);
+    const FrameClock::Mark t0 = clock.Now();
+    drewThisFrame = presenter->Present(w, repaint);
+    repaint = false;
     if (sc.pending()) {
-      readBack.assign(static_cast<size_t>(screen.width) * screen.height * 4, 0);
-      if (SDL_RenderReadPixels(renderer.get(), nullptr, SDL_PIXELFORMAT_RGBA32, readBack.data(), screen.width * 4) == 0)
-        sc.Fulfil(w, screen.width, screen.height, readBack);
-      else
-        sc.FulfilInSoftware(w);
+      std::vector<uint8_t> pixels = presenter->ReadPixels(screen.width, screen.height);
+      if (!pixels.empty()) sc.Fulfil(w, screen.width, screen.height, pixels);
+      else sc.FulfilInSoftware(w);
     }
-    SDL_RenderPresent(renderer.get());
+    clock.drawSeconds += clock.Since(t0);
   });
 
   Uint64 last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   bool running = true;
+  int quietFrames = 0;  // frames in a row that drew nothing
+  int benchLeft = opt.benchFrames;
+  const FrameClock::Mark benchStart = clock.Now();
+  // Handles one event; false when it ends the program. Escape is acted on here, before any
+  // frame is stepped, so the window closes at once.
+  auto handle = [&](const SDL_Event& e) {
+    if (pump.Handle(world, e)) return false;
+    if (e.type == SDL_WINDOWEVENT) repaint = true;  // exposed, resized, shown: draw again
+    if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && hostFlags.escapeQuits &&
+        (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+      return false;
+    return true;
+  };
   while (running && !world.quitRequested()) {
     const Uint32 frameStart = SDL_GetTicks();
     SDL_Event e;
     updateSizes();
-    while (SDL_PollEvent(&e))
-      if (pump.Handle(world, e)) running = false;
+    if (quietFrames >= kQuietFramesBeforeSleep && benchLeft <= 0) {
+      // Nothing moved for a while: sleep until an event, or until the next idle step lets
+      // timers and computer players go on (sooner while sound plays, so it never runs dry).
+      const int wait = audio && mixer.activeVoices() > 0 ? kIdleStepWithSoundMs : kIdleStepMs;
+      if (SDL_WaitEventTimeout(&e, wait)) running = handle(e);
+    }
+    while (running && SDL_PollEvent(&e)) running = handle(e);
     if (!running) break;
     updateSizes();
 
@@ -211,11 +263,24 @@ int RunWindow(World& world, const HostOptions& opt) {
     float dt = static_cast<float>((now - last) / freq);
     last = now;
     if (dt > opt.maxFrameTime) dt = opt.maxFrameTime;
+    const FrameClock::Mark s0 = clock.Now();
     world.Step(dt);
-    if (hostFlags.escapeQuits && input.GetKeyDown(Key::Escape)) running = false;
+    clock.stepSeconds += clock.Since(s0);
+    if (hostFlags.escapeQuits && input.GetKeyDown(Key::Escape)) running = false;  // injected keys
+    quietFrames = drewThisFrame ? 0 : quietFrames + 1;
 
     if (audio) audio->Feed(mixer);
 
+    if (benchLeft > 0 && --benchLeft == 0) {
+      const double n = opt.benchFrames;
+      std::printf("bench: %d frames at %dx%d, renderer %s: %.3f ms CPU a frame (game %.3f ms, drawing %.3f ms)\n",
+                  opt.benchFrames, screen.width, screen.height, presenter->rendererName().c_str(),
+                  1000.0 * clock.Since(benchStart) / n, 1000.0 * (clock.stepSeconds - clock.drawSeconds) / n,
+                  1000.0 * clock.drawSeconds / n);
+      break;
+    }
+    // Paced to about 60 frames a second when the renderer's vertical sync does not pace us
+    // (or when the frame was not drawn at all).
     const Uint32 spent = SDL_GetTicks() - frameStart;
     if (spent < kMinFrameMs) SDL_Delay(kMinFrameMs - spent);
   }

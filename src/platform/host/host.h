@@ -24,6 +24,8 @@ struct HostOptions {
   float maxFrameTime = 0.1f;   // window mode: a longer real frame counts as this long
   bool escapeQuits = true;     // initial value of HostFlags::escapeQuits
   bool sound = true;           // false: no audio device is opened
+  bool accelerated = false;    // window mode: SDL's GPU renderer instead of the software path
+  int benchFrames = 0;         // > 0: draw this many frames (every one), print the CPU per frame, stop
 };
 
 // Settings the game may change while the host runs.
@@ -41,7 +43,8 @@ void InstallHostServices(World& world);
 class Host {
  public:
   // Window mode: runs until the window is closed, Escape is pressed (see HostFlags) or the
-  // game quits. Offscreen mode: steps `frames` frames and writes the last one as an RGB
+  // game quits. A frame that would look like the last one drawn is not drawn, and while
+  // nothing changes the loop sleeps until an event arrives or a short idle step is due. Offscreen mode: steps `frames` frames and writes the last one as an RGB
   // PNG. Returns 0, or 1 after printing a one-line reason to standard error.
   static int Run(World& world, const HostOptions& options);
 };

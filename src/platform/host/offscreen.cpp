@@ -58,6 +58,13 @@ void OffscreenTarget::Draw(World& world) {
   SDL_RenderFlush(impl_->sdl);
 }
 
+std::vector<PixelRect> OffscreenTarget::DrawChanged(World& world) {
+  if (!valid()) return {};
+  std::vector<PixelRect> out = impl_->ui->DrawChanged(world, impl_->w, impl_->h);
+  SDL_RenderFlush(impl_->sdl);
+  return out;
+}
+
 std::vector<uint8_t> OffscreenTarget::ReadPixels() const {
   if (!valid()) return {};
   std::vector<uint8_t> out(static_cast<size_t>(impl_->w) * impl_->h * 4);

@@ -28,6 +28,8 @@ class OffscreenTarget {
 
   // Draws the World's interface into the surface.
   void Draw(World& world);
+  // Redraws only what changed since the last drawing (see UiRenderer::DrawChanged).
+  std::vector<PixelRect> DrawChanged(World& world);
   // The surface as RGBA bytes, row 0 at the top.
   [[nodiscard]] std::vector<uint8_t> ReadPixels() const;
   [[nodiscard]] UiRenderer* renderer();

@@ -422,71 +422,288 @@ struct UiRenderer::Impl {
     Submit(tex);
   }
 
-  void DrawText(World& world, const Mapper& map, const Text& t, int width, int height) {
-    if (t.text.empty() || t.fontSize <= 0) return;
+  // Where a string is drawn (local units) and its rasterised picture; null when nothing shows.
+  const TextEntry* TextQuad(World& world, const Mapper& map, const Text& t, int width, int height, Quad& out) {
+    if (t.text.empty() || t.fontSize <= 0) return nullptr;
     glm::vec2 min, size;
     LocalRect(t.gameObject(), min, size);
     const glm::vec3 ls = t.transform().lossyScale();
     const float objScale = (std::abs(ls.x) + std::abs(ls.y)) * 0.5f;
     const float pxPerUnit = map.canvas->ScaleFor(width, height) * objScale;
-    if (!(pxPerUnit > 0.0f)) return;
+    if (!(pxPerUnit > 0.0f)) return nullptr;
     const int px = static_cast<int>(std::lround(t.fontSize * pxPerUnit));
-    if (px < 1) return;
+    if (px < 1) return nullptr;
     const int wrap = t.GetComponent<RectTransform>() ? static_cast<int>(std::floor(size.x * pxPerUnit)) : 0;
     const TextEntry* e = TextTexture(world, t.text, std::min(px, kMaxFontPixels), t.bold, wrap, t.alignment);
-    if (!e) return;
+    if (!e) return nullptr;
     const float qw = e->w / pxPerUnit, qh = e->h / pxPerUnit;
     float x0 = min.x + (size.x - qw) * 0.5f;
     if (t.alignment == Text::Align::Left) x0 = min.x;
     if (t.alignment == Text::Align::Right) x0 = min.x + size.x - qw;
     const float y0 = min.y + (size.y - qh) * 0.5f;
-    AddQuad(map, Quad{x0, y0, x0 + qw, y0 + qh, 0, 0, 1, 1}, ToSdl(t.color));
+    out = Quad{x0, y0, x0 + qw, y0 + qh, 0, 0, 1, 1};
+    return e;
+  }
+
+  void DrawText(World& world, const Mapper& map, const Text& t, int width, int height) {
+    Quad q{};
+    const TextEntry* e = TextQuad(world, map, t, width, height, q);
+    if (!e) return;
+    AddQuad(map, q, ToSdl(t.color));
     Submit(e->tex);
   }
 
-  void Draw(World& world, int width, int height) {
-    ++frame;
-    stats.graphicsDrawn = 0;
-    stats.trianglesDrawn = 0;
-    stats.copiesDrawn = 0;
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_Color bars = ToSdl(opt.bars);
-    SDL_SetRenderDrawColor(r, bars.r, bars.g, bars.b, 255);
-    SDL_RenderClear(r);
+  // One drawn element as last shown: what it was (digest) and the pixels it covered.
+  struct Shown {
+    const Graphic* graphic;
+    uint64_t digest;
+    SDL_Rect box;
+  };
 
-    // The letterboxed area of the first root canvas gets the background colour.
+  // A digest of the fields that decide how one element looks (FNV-1a).
+  static uint64_t Digest(const CanvasGraphic& cg, int width, int height) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* p, size_t n) {
+      const auto* b = static_cast<const unsigned char*>(p);
+      for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    auto put = [&mix](const auto& v) { mix(&v, sizeof v); };
+    put(cg.canvas);
+    put(cg.canvas->referenceResolution);
+    put(cg.canvas->ScaleFor(width, height));
+    const Graphic* gr = cg.graphic;
+    put(gr);
+    put(gr->transform().localToWorld());
+    put(gr->color);
+    glm::vec2 min, size;
+    LocalRect(gr->gameObject(), min, size);
+    put(min);
+    put(size);
+    if (auto* img = dynamic_cast<const Image*>(gr)) {
+      put(img->sprite.get());
+      if (img->sprite) {
+        const Sprite& sp = *img->sprite;
+        put(sp.texture.get());
+        if (sp.texture) put(sp.texture->version());
+        const int rect[4] = {sp.x, sp.y, sp.w, sp.h};
+        put(rect);
+      }
+      const int kind[4] = {static_cast<int>(img->type), static_cast<int>(img->fillMethod), img->fillOrigin,
+                           (img->fillClockwise ? 1 : 0) | (img->preserveAspect ? 2 : 0)};
+      put(kind);
+      put(img->fillAmount);
+    } else if (auto* raw = dynamic_cast<const RawImage*>(gr)) {
+      put(raw->texture.get());
+      if (raw->texture) put(raw->texture->version());
+    } else if (auto* txt = dynamic_cast<const Text*>(gr)) {
+      mix(txt->text.data(), txt->text.size());
+      const int kind[4] = {static_cast<int>(txt->text.size()), txt->fontSize, static_cast<int>(txt->alignment),
+                           txt->bold ? 1 : 0};
+      put(kind);
+      put(txt->transform().lossyScale());
+    }
+    return h;
+  }
+
+  static uint64_t Signature(World& world, int width, int height) {
+    uint64_t h = static_cast<uint64_t>(width) * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(height);
+    for (const CanvasGraphic& cg : GraphicsInDrawOrder(world)) h = (h ^ Digest(cg, width, height)) * 1099511628211ull;
+    return h;
+  }
+
+  // The output pixels an element can touch, with a pixel to spare for edge sampling.
+  SDL_Rect BoxOf(World& world, const CanvasGraphic& cg, int width, int height) {
+    const Graphic& gr = *cg.graphic;
+    const Mapper map{cg.canvas, gr.transform().localToWorld(), width, height};
+    glm::vec2 min, size;
+    LocalRect(gr.gameObject(), min, size);
+    Quad q{min.x, min.y, min.x + size.x, min.y + size.y, 0, 0, 1, 1};
+    if (auto* t = dynamic_cast<const Text*>(&gr)) {
+      if (!TextQuad(world, map, *t, width, height, q)) return SDL_Rect{0, 0, 0, 0};
+    }
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (glm::vec2 p : {glm::vec2{q.x0, q.y0}, {q.x1, q.y0}, {q.x1, q.y1}, {q.x0, q.y1}}) {
+      const SDL_FPoint s = map(p);
+      if (!std::isfinite(s.x) || !std::isfinite(s.y)) return SDL_Rect{0, 0, width, height};
+      x0 = std::min(x0, s.x);
+      y0 = std::min(y0, s.y);
+      x1 = std::max(x1, s.x);
+      y1 = std::max(y1, s.y);
+    }
+    const int ix0 = std::max(0, static_cast<int>(std::floor(std::max(x0, -1.0f))) - 1);
+    const int iy0 = std::max(0, static_cast<int>(std::floor(std::max(y0, -1.0f))) - 1);
+    const int ix1 = std::min(width, static_cast<int>(std::ceil(std::min(x1, width + 1.0f))) + 1);
+    const int iy1 = std::min(height, static_cast<int>(std::ceil(std::min(y1, height + 1.0f))) + 1);
+    if (ix1 <= ix0 || iy1 <= iy0) return SDL_Rect{0, 0, 0, 0};
+    return SDL_Rect{ix0, iy0, ix1 - ix0, iy1 - iy0};
+  }
+
+  std::vector<Shown> shown;  // what the target shows now, in draw order
+  int shownW = 0, shownH = 0;
+  bool shownValid = false;
+  bool drew3d = false;  // the last whole frame had a 3D view under the interface
+
+  // The first root canvas: its letterboxed area gets the background colour.
+  static Canvas* PrimaryCanvas(const std::vector<CanvasGraphic>& items, World& world) {
     Canvas* primary = nullptr;
-    world.ForEachObject([&](GameObject& g) {
+    for (const CanvasGraphic& cg : items)
+      if (!primary || cg.canvas->sortingOrder < primary->sortingOrder) primary = cg.canvas;
+    if (primary) return primary;
+    world.ForEachObject([&](GameObject& g) {  // canvases with nothing drawn on them
       auto* c = g.GetComponent<Canvas>();
       if (!c || !c->isActiveAndEnabled()) return;
       Transform* p = g.transform().parent();
       if (p && p->gameObject().GetComponentInParent<Canvas>()) return;
       if (!primary || c->sortingOrder < primary->sortingOrder) primary = c;
     });
+    return primary;
+  }
+
+  // Fills `area` with the bars colour and the primary canvas's background inside it.
+  void PaintBackground(const Canvas* primary, int width, int height, const SDL_Rect& area) {
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_Color bars = ToSdl(opt.bars);
+    SDL_SetRenderDrawColor(r, bars.r, bars.g, bars.b, 255);
+    SDL_RenderFillRect(r, &area);
     if (primary) {
       const glm::vec2 a = primary->CanvasToScreen(-0.5f * primary->referenceResolution, width, height);
       const glm::vec2 b = primary->CanvasToScreen(0.5f * primary->referenceResolution, width, height);
-      SDL_FRect area{std::min(a.x, b.x), height - std::max(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
-      SDL_Color bg = ToSdl(opt.background);
-      SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);
-      SDL_RenderFillRectF(r, &area);
+      SDL_FRect bg{std::min(a.x, b.x), height - std::max(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+      SDL_Color c = ToSdl(opt.background);
+      SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
+      SDL_RenderFillRectF(r, &bg);
     }
-    view3d.Draw(world, width, height);
-    // The same order the event system hit-tests in, so what is on top is what is tapped.
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    for (const CanvasGraphic& cg : GraphicsInDrawOrder(world)) {
-      Graphic* gr = cg.graphic;
-      Mapper map{cg.canvas, gr->transform().localToWorld(), width, height};
-      ++stats.graphicsDrawn;
-      if (auto* img = dynamic_cast<Image*>(gr)) DrawImage(world, map, *img);
-      else if (auto* raw = dynamic_cast<RawImage*>(gr)) DrawRawImage(world, map, *raw);
-      else if (auto* txt = dynamic_cast<Text*>(gr)) DrawText(world, map, *txt, width, height);
-    }
+  }
 
+  void DrawGraphic(World& world, const CanvasGraphic& cg, int width, int height) {
+    Graphic* gr = cg.graphic;
+    Mapper map{cg.canvas, gr->transform().localToWorld(), width, height};
+    ++stats.graphicsDrawn;
+    if (auto* img = dynamic_cast<Image*>(gr)) DrawImage(world, map, *img);
+    else if (auto* raw = dynamic_cast<RawImage*>(gr)) DrawRawImage(world, map, *raw);
+    else if (auto* txt = dynamic_cast<Text*>(gr)) DrawText(world, map, *txt, width, height);
+  }
+
+  void BeginFrame() {
+    ++frame;
+    stats.graphicsDrawn = 0;
+    stats.trianglesDrawn = 0;
+    stats.copiesDrawn = 0;
+  }
+
+  void EndFrame() {
     SweepTexts();
     if (frame % 60 == 0) SweepTextures();
     stats.cachedTextures = textures.size();
     stats.cachedTexts = texts.size();
+  }
+
+  // The elements of this frame with their digests and boxes.
+  std::vector<Shown> Measure(World& world, const std::vector<CanvasGraphic>& items, int width, int height) {
+    std::vector<Shown> out;
+    out.reserve(items.size());
+    for (const CanvasGraphic& cg : items) out.push_back({cg.graphic, Digest(cg, width, height), BoxOf(world, cg, width, height)});
+    return out;
+  }
+
+  void Draw(World& world, int width, int height) {
+    BeginFrame();
+    const std::vector<CanvasGraphic> items = GraphicsInDrawOrder(world);
+    shown = Measure(world, items, width, height);
+    shownW = width;
+    shownH = height;
+    shownValid = true;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_Color bars = ToSdl(opt.bars);
+    SDL_SetRenderDrawColor(r, bars.r, bars.g, bars.b, 255);
+    SDL_RenderClear(r);
+    PaintBackground(PrimaryCanvas(items, world), width, height, SDL_Rect{0, 0, width, height});
+    drew3d = view3d.Draw(world, width, height);
+    // The same order the event system hit-tests in, so what is on top is what is tapped.
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    for (const CanvasGraphic& cg : items) DrawGraphic(world, cg, width, height);
+    EndFrame();
+  }
+
+  static bool Overlap(const SDL_Rect& a, const SDL_Rect& b, int slack) {
+    return a.x - slack < b.x + b.w && b.x - slack < a.x + a.w && a.y - slack < b.y + b.h && b.y - slack < a.y + a.h;
+  }
+  static SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+  }
+  // Adds a rectangle to a short list, merging it with those it touches.
+  static void AddDirty(std::vector<SDL_Rect>& dirty, SDL_Rect r) {
+    if (r.w <= 0 || r.h <= 0) return;
+    for (bool merged = true; merged;) {
+      merged = false;
+      for (size_t i = 0; i < dirty.size(); ++i)
+        if (Overlap(dirty[i], r, 8)) {
+          r = Union(dirty[i], r);
+          dirty.erase(dirty.begin() + static_cast<long>(i));
+          merged = true;
+          break;
+        }
+    }
+    dirty.push_back(r);
+    constexpr size_t kMaxRects = 8;
+    if (dirty.size() > kMaxRects) {
+      SDL_Rect all = dirty[0];
+      for (const SDL_Rect& d : dirty) all = Union(all, d);
+      dirty.assign(1, all);
+    }
+  }
+
+  std::vector<PixelRect> DrawChanged(World& world, int width, int height) {
+    const std::vector<CanvasGraphic> items = GraphicsInDrawOrder(world);
+    // The 3D view changes without the interface knowing: with one, every frame is whole.
+    bool sameList = !drew3d && shownValid && shownW == width && shownH == height && items.size() == shown.size();
+    for (size_t i = 0; sameList && i < items.size(); ++i) sameList = items[i].graphic == shown[i].graphic;
+    if (!sameList) {
+      Draw(world, width, height);
+      return {PixelRect{0, 0, width, height}};
+    }
+    BeginFrame();
+    std::vector<Shown> now = Measure(world, items, width, height);
+    std::vector<SDL_Rect> dirty;
+    for (size_t i = 0; i < now.size(); ++i)
+      if (now[i].digest != shown[i].digest || !SDL_RectEquals(&now[i].box, &shown[i].box)) {
+        AddDirty(dirty, shown[i].box);
+        AddDirty(dirty, now[i].box);
+      }
+    shown = std::move(now);
+    // A scaled picture cut by a clip edge is sampled from a shifted texel grid, so a small
+    // element the rectangle touches is redrawn whole: the rectangle grows to hold it. Only
+    // large pictures (backdrops, the board) are cut, along edges that match nearly always.
+    const int64_t smallArea = static_cast<int64_t>(width) * height / 6;
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (const Shown& sh : shown) {
+        if (static_cast<int64_t>(sh.box.w) * sh.box.h > smallArea) continue;
+        for (const SDL_Rect& d : dirty) {
+          SDL_Rect both;
+          if (!Overlap(sh.box, d, 0) || (SDL_UnionRect(&d, &sh.box, &both), SDL_RectEquals(&both, &d))) continue;
+          AddDirty(dirty, sh.box);
+          grew = true;
+          break;
+        }
+        if (grew) break;
+      }
+    }
+    std::vector<PixelRect> out;
+    const Canvas* primary = dirty.empty() ? nullptr : PrimaryCanvas(items, world);
+    for (const SDL_Rect& d : dirty) {
+      SDL_RenderSetClipRect(r, &d);
+      PaintBackground(primary, width, height, d);
+      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+      for (size_t i = 0; i < items.size(); ++i)
+        if (Overlap(shown[i].box, d, 0)) DrawGraphic(world, items[i], width, height);
+      out.push_back(PixelRect{d.x, d.y, d.w, d.h});
+    }
+    SDL_RenderSetClipRect(r, nullptr);
+    EndFrame();
+    return out;
   }
 };
 
@@ -494,6 +711,11 @@ UiRenderer::UiRenderer(SDL_Renderer* renderer, RenderOptions options)
     : impl_(std::make_unique<Impl>(renderer, options)) {}
 UiRenderer::~UiRenderer() = default;
 void UiRenderer::Draw(World& world, int width, int height) { impl_->Draw(world, width, height); }
+uint64_t UiRenderer::Signature(World& world, int width, int height) { return Impl::Signature(world, width, height); }
+std::vector<PixelRect> UiRenderer::DrawChanged(World& world, int width, int height) {
+  return impl_->DrawChanged(world, width, height);
+}
+void UiRenderer::Invalidate() { impl_->shownValid = false; }
 const RenderStats& UiRenderer::stats() const { return impl_->stats; }
 RenderOptions& UiRenderer::options() { return impl_->opt; }
 const View3DStats& UiRenderer::stats3d() const { return impl_->view3d.stats(); }

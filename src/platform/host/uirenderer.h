@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/media/texture.h"
 
@@ -16,6 +17,11 @@ namespace ys {
 
 class World;
 struct View3DStats;
+
+// A rectangle of output pixels, top-left origin.
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
 
 struct RenderOptions {
   Color bars = Color::RGBA8(14, 14, 18);      // outside the letterboxed canvas
@@ -44,6 +50,16 @@ class UiRenderer {
 
   // Clears the output of width x height pixels and draws the interface of `world`.
   void Draw(World& world, int width, int height);
+  // A digest of what Draw would show at this size: equal digests, equal pictures (so the
+  // window can skip a frame that would look the same).
+  [[nodiscard]] static uint64_t Signature(World& world, int width, int height);
+  // Draws only what changed since the last Draw or DrawChanged, clipped to the rectangles it
+  // returns (none: the picture is the same; the whole output after a change of size or of
+  // the list of elements). The target must keep its pixels between frames (a software
+  // surface), so what was not redrawn is still right.
+  [[nodiscard]] std::vector<PixelRect> DrawChanged(World& world, int width, int height);
+  // The next DrawChanged draws everything (the target lost its pixels).
+  void Invalidate();
   [[nodiscard]] const RenderStats& stats() const;
   // Counters of the 3D view drawn under the interface (host/view3d.h).
   [[nodiscard]] const View3DStats& stats3d() const;

@@ -5,6 +5,8 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <functional>
+
 #include "platform/host/offscreen.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect.h"
@@ -401,6 +403,48 @@ TEST(RenderToPixels, BadSizesGiveNothing) {
   EXPECT_TRUE(RenderToPixels(world, 10, -1).empty());
   EXPECT_TRUE(RenderToPixels(world, 100000, 100000).empty());
   EXPECT_EQ(RenderToPixels(world, 3, 2).size(), 3u * 2 * 4) << "an empty World draws bars";
+}
+
+// Redrawing only what changed must leave the same pixels as drawing the whole frame afresh,
+// and must draw nothing when nothing changed.
+TEST_F(UiFixture, ChangedRectanglesGiveTheSamePictureAsAWholeFrame) {
+  OffscreenTarget kept(200, 200);
+  ASSERT_TRUE(kept.valid());
+  Image* box = AddImage("Box", {-50, 50}, {30, 30});
+  Image* veil = AddImage("Veil", {0, 0}, {120, 120}, Color{0, 1, 0, 0.5f});  // blends over the box
+  auto* label = Add<Text>("Label", {40, -60}, {100, 40});
+  label->text = "12";
+  Image* ring = AddImage("Ring", {60, 60}, {40, 40});
+  ring->type = Image::Type::Filled;
+  ASSERT_EQ(kept.DrawChanged(world).size(), 1u) << "the first drawing is a whole frame";
+  EXPECT_TRUE(kept.DrawChanged(world).empty()) << "nothing changed, nothing drawn";
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"move under the veil", [&] { box->transform().localPosition = {-20, 20, 0}; }},
+      {"recolour", [&] { box->color = Color{1, 1, 0, 1}; }},
+      {"longer text", [&] { label->text = "12345"; }},
+      {"fill", [&] { ring->SetFill(0.3f); }},
+      {"two far apart", [&] { box->transform().localPosition = {-80, -80, 0}; ring->SetFill(0.9f); }},
+      {"hide", [&] { veil->SetEnabled(false); }},
+      {"remove", [&] { world.Destroy(&box->gameObject()); }},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    world.Step(1.0f / 60);
+    const std::vector<PixelRect> rects = kept.DrawChanged(world);
+    EXPECT_FALSE(rects.empty()) << s.what;
+    Render();
+    EXPECT_EQ(kept.ReadPixels(), px) << s.what;
+  }
+  // One small change redraws a small part of the frame.
+  label->text = "7";
+  const std::vector<PixelRect> rects = kept.DrawChanged(world);
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_LT(rects[0].w * rects[0].h, 200 * 200 / 4);
 }
 
 }  // namespace

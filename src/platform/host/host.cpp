@@ -176,8 +176,7 @@ int RunWindow(World& world, const HostOptions& opt) {
     Fail(presenterError);
     return 1;
   }
-  if (SDL_RendererInfo info{}; SDL_GetRendererInfo(renderer.get(), &info) == 0 && info.name)
-    world.Service<Screen>().renderer = std::string("SDL ") + info.name;
+  world.Service<Screen>().renderer = "SDL " + presenter->rendererName();
 
   std::string soundOff;
   std::unique_ptr<AudioOut> audio = opt.sound ? AudioOut::Open(&soundOff) : nullptr;

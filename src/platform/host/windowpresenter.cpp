@@ -122,7 +122,7 @@ std::vector<uint8_t> WindowPresenter::ReadPixels(int width, int height) {
 std::string WindowPresenter::rendererName() const {
   SDL_RendererInfo info{};
   if (!impl_->renderer || SDL_GetRendererInfo(impl_->renderer, &info) != 0 || !info.name) return "?";
-  return impl_->accelerated ? info.name : std::string("software, window surface");
+  return impl_->accelerated ? info.name : std::string("software");
 }
 
 }  // namespace ys

@@ -521,8 +521,12 @@ void NetClient::DispatchRpc(int viewId, const std::string& method, const Args& a
     return;
   }
   std::vector<Ref<Behaviour>> targets;
-  for (auto& c : v->gameObject().components())
-    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->HasMethod(method)) targets.emplace_back(b);
+  for (auto& c : v->gameObject().components()) {
+    auto* b = dynamic_cast<Behaviour*>(c.get());
+    if (!b || !b->HasMethod(method)) continue;
+    if (auto* nb = dynamic_cast<NetworkBehaviour*>(b); nb && !nb->AcceptsRemoteCall(method)) continue;
+    targets.emplace_back(b);
+  }
   if (targets.empty()) {
     ++dropped_;
     if (world_) world_->log().Warn("net: RPC {} on {}: no behaviour there has it; dropped", method, v->objectName());

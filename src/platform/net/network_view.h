@@ -84,6 +84,9 @@ class NetworkBehaviour : public Behaviour, public NetCallbacks {
   [[nodiscard]] NetClient& Net() const { return NetClientOf(world()); }
   // The NetworkView on this object, or null.
   [[nodiscard]] NetworkView* View() const { return GetComponent<NetworkView>(); }
+  // Whether `method` may be run by a remote call. Operations a behaviour exposes only to be
+  // scheduled or pressed say no, so a peer cannot run them by naming them.
+  [[nodiscard]] virtual bool AcceptsRemoteCall(std::string_view /*method*/) const { return true; }
 };
 
 }  // namespace ys

@@ -2,16 +2,19 @@
 // Depends on: engine, ui, media, prefs; DiceRoll, Player; online seams; SoundControl keys.
 #include "board/GameManager.h"
 
+#include <algorithm>
 #include <array>
 
 #include "board/DiceRoll.h"
 #include "board/Player.h"
 #include "board/cookie.h"
+#include "coins/Wallet.h"
 #include "online/DiceRollMultiplayer.h"
 #include "online/MenuCorvan.h"
 #include "online/Playermul.h"
 #include "platform/app/app.h"
 #include "platform/media/audio.h"
+#include "platform/net/client.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/controls.h"
 
@@ -318,10 +321,8 @@ void GameManager::StartGame() {
   }
   if (!single) {
     // The table fee is paid when the online match starts.
-    if (auto* lobby = MenucorvanObjref ? MenucorvanObjref->GetComponent<MenuCorvan>() : nullptr) {
-      mycoins -= lobby->_tableentryFee;
-      world().Service<Prefs>().SetInt("coins", mycoins);
-    }
+    if (auto* lobby = MenucorvanObjref ? MenucorvanObjref->GetComponent<MenuCorvan>() : nullptr)
+      ChangeCoins(*this, -std::max(0, lobby->_tableentryFee));
     for (int s = 1; s < 4; ++s) {
       if (seatColour[static_cast<size_t>(s)] < 0) continue;
       if (GameObject* seat = ChildOf(playerlistobj.get(), s))
@@ -370,7 +371,12 @@ void GameManager::DisableRender(std::string colour) {
   }
 }
 
-void GameManager::ApplicationRestrt() { world().LoadScene(0); }
+void GameManager::ApplicationRestrt() {
+  // After an online match the player goes back to the lobby, out of the finished match's room.
+  if (!IsSingleDevice())
+    if (NetClient* net = world().GetService<NetClient>(); net && net->InRoom()) net->LeaveRoom();
+  world().LoadScene(0);
+}
 
 void GameManager::openrewardpnl() { SetActive(dailrewardpnlObj, true); }
 

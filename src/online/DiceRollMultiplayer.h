@@ -1,25 +1,201 @@
-// DiceRollMultiplayer.h - the die and turn cycle of the online modes, on the main camera
-// beside DiceRoll. Depends on: engine, ui.
+// DiceRollMultiplayer.h - the die and turn cycle of the online modes, on the main camera beside
+// DiceRoll, on every device of a match. The turn holder's device throws (its own draw, or a
+// forced six in a room made for development) and broadcasts the face; the master client
+// alone runs the 20 s turn window, streams it, and names each next turn holder; every device
+// runs every move itself from the broadcast calls. Also the winner screen, the pot, leavers
+// and players who come back after a dropped connection.
+// Depends on: engine, net (NetworkBehaviour, NetObserved), ui, media (Animator), input;
+// Playermul, cookieMul, OnlineSeats (online); GameManager (board); coins (Wallet).
 //
-// SEAM: online dice arrive with the online issue. Only what match set-up touches is declared:
-// the die image `die`, `isGameStart`, and the throw operation `DieImage_Click` that set-up
-// binds to the die button. Missing until then: the replicated throw, turn messages, the
-// master client's turn timer and the force-six throw; `DieImage_Click` only logs.
+// Who may send what (the service stamps each call's sender; anything else is dropped and
+// logged once per sender and call): the turn holder "Dicemovementstart", "setvaluesaeme",
+// "SetDiceValueDirect" (development rooms only) and its moves; the turn holder or the master
+// client "Turnindexupdate" and "ResetTimer"; the master client the queue, the turn
+// announcements "infromothers" / "Playerturnpass", the turn window stream and "SyncBoard";
+// any member may ask the master client for the next turn holder, which is answered once per
+// turn change.
 #pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "online/OnlineSeats.h"
 #include "platform/engine/engine.h"
+#include "platform/media/texture.h"
+#include "platform/net/network_view.h"
 #include "platform/ui/graphic.h"
 
 namespace ys {
 
-class DiceRollMultiplayer : public Behaviour {
+class GameManager;
+class Playermul;
+class cookieMul;
+class Input;
+
+// The room property that marks a room made for development: the force-six button and the
+// die value entry work only there.
+inline constexpr const char* kDevRoomProperty = "dev";
+
+class DiceRollMultiplayer : public NetworkBehaviour, public NetObserved {
  public:
-  DiceRollMultiplayer() { Expose("DieImage_Click", &DiceRollMultiplayer::DieImage_Click); }
+  DiceRollMultiplayer();
 
-  Ref<Image> die;            // the die image (its object carries the die button)
-  bool isGameStart = false;  // set by match set-up
+  // Fields, in declaration order (scene references are set by the scene).
+  std::vector<std::shared_ptr<Sprite>> Dice;  // neutral faces; entry 0 at rest
+  std::vector<std::shared_ptr<Sprite>> r_dice, b_dice, g_dice, y_Dice;  // faces 1..6 at 0..5
+  Ref<Text> rollText;
+  int32_t rolls = 0, total = 0;
+  std::vector<int32_t> totalValue = std::vector<int32_t>(6, 0);
+  Ref<GameManager> Gamemanagerobj;
+  bool isRolling = false;
+  float totalTime = 0, intervalTime = 0;
+  int32_t currrentDie = 0;
+  bool dieRolled = false;
+  int32_t number = 0;  // the last throw; 0 once a token has taken it
+  std::string SelectedGameMode;
+  int32_t numofplayerSelectedinGame = 0;
+  std::string Selectedcolor;
+  bool isplayersetDcieValue = false;
+  bool isGameStart = false;
+  bool isfromButton = false;
+  bool isDicetap = false;
+  Ref<Image> die;
+  Ref<GameObject> MenucorvanObjref;
+  Ref<GameObject> Gameoverpnlobj;  // child 4 holds the result text
+  Ref<Text> time;                  // the turn window's seconds (master) / whose turn
+  Ref<Text> currentplayername;     // diagnostic line
+  std::string currentplayercookieColor;
+  float timer = 0;                 // seconds of the current turn window, streamed by the master
+  float pausetimervalue = 0;       // the window restarts when a throw waits for a token choice
+  Ref<Text> mycoinstxt;
+  Ref<GameObject> mycoingicon;
+  Ref<GameObject> SixCheatValue;   // the holder of the force-six control of online play
+  int32_t turnindex = 0;           // the turn position, kept with the lobby's
 
-  // Starts an online throw (online issue). Until then only logs.
-  void DieImage_Click() { world().log().Info("DiceRollMultiplayer.DieImage_Click: online dice not built yet"); }
+  DroppedCalls dropped;  // remote calls refused on this device
+
+  // Called with (move serial, what happened) after every move and every walk back: the
+  // headless runner compares the boards of all devices there.
+  std::function<void(int64_t, const char*)> onBoardEvent;
+
+  // Controls.
+  void DieImage_Click();
+  void cheatcode6value();
+  void setDiceValue(Ref<GameObject> inputField);
+  void GameModeSelected(std::string gamemodename);
+  void NumberofplayerSelected(std::string NumPlayerSelected);
+  void SelectedColor(std::string Colorname);
+  void PanelTestButton_Click();
+  void PanelOKButton_Click();
+
+  // Remote calls.
+  void Dicemovementstart();
+  void SetDiceValueDirect(int32_t DiceValue, bool passfrombutton);
+  void ResetTimer();
+  void setvaluesaeme(int32_t setvalueofcurrentdie, bool btnvalue);
+  void Turnindexupdate();
+  void SetMasterOnCommand(int32_t turnindex);
+  void playerChanged(int32_t turn);
+  void infromothers(int32_t setindex, std::string playerName);
+  void Playerturnpass(int32_t turnindex, std::string playername);
+  // Master client to the others: the board at rest, for a player back from a dropped
+  // connection (`actor`); positions by queue position, four tokens each.
+  void SyncBoard(int32_t actor, int32_t position, std::string holderName, std::vector<int32_t> tokens);
+
+  // Scheduled by name.
+  void SetTurnFinished();
+  void SetAutocookie();
+  void Cancelvalue();
+  void AddRolls(int32_t newRollValue);
+  void AddTotal();
+  void UpdateRolls();
+  void Init();
+
+  // The opponent left: the remaining player wins the pot (fee x the room's maximum players).
+  void GameOver();
+
+  void Start() override;
+  void Update() override;
+  void OnSerializeView(NetStream& stream, bool isWriting) override;
+  [[nodiscard]] bool AcceptsRemoteCall(std::string_view method) const override;
+  void OnPlayerLeftRoom(NetPlayer& player) override;
+  void OnPlayerActivityChanged(NetPlayer& player) override;
+  void OnMasterClientSwitched(NetPlayer& newMaster) override;
+  void OnDisconnected(const std::string& reason) override;
+
+  // --- what the seats and tokens ask ---------------------------------------------------
+  // Seat 0's component (the local player's), or nullptr.
+  [[nodiscard]] Playermul* LocalSeat() const;
+  // The local player holds the turn.
+  [[nodiscard]] bool LocalHoldsTurn() const;
+  // The actor number of the turn holder (the master client before the queue is published).
+  [[nodiscard]] int TurnHolderActor() const;
+  // The die can be thrown on this device now: the local player's turn, a throw owed, nothing
+  // rolling or walking, and not in the last second of the turn window.
+  [[nodiscard]] bool CanThrow() const;
+  // A press of a token of `seat` may choose the move of the throw waiting for it.
+  [[nodiscard]] bool CanChooseToken(const Playermul& seat) const;
+  // Why a move announced by `sender` for `seatName` by `value` squares is refused (nullptr:
+  // accepted).
+  [[nodiscard]] const char* RefuseMove(int sender, const std::string& seatName, int value) const;
+  // This device announces what the tokens of `seat` do (it holds the turn and `seat` is its own).
+  [[nodiscard]] bool LocalDeviceMoves(const Playermul* seat) const;
+  // Some token of the board walks or is walked back.
+  [[nodiscard]] bool AnyWalking() const;
+  // Shows face `currrentDie` in the named colour.
+  void ShowFaceOf(const std::string& colour);
+  [[nodiscard]] bool GameIsOver() const { return gameOver_; }
+  [[nodiscard]] const std::string& WinnerText() const { return winnerText_; }
+  [[nodiscard]] int64_t MoveSerial() const { return moveSerial_; }
+  [[nodiscard]] bool SeatLeft(int actor) const { return left_.count(actor) > 0; }
+  // The connection dropped during the match and the master client's board has not come yet.
+  [[nodiscard]] bool AwaitingBoard() const { return awaitingBoard_; }
+
+  // --- told by the seats and tokens -----------------------------------------------------
+  void OnQueuePublished();
+  void OnMoveStarted();
+  void OnMoveEnded(cookieMul& token, bool keepsTurn);
+  void OnWalkBackEnded(cookieMul& token);
+
+ private:
+  void EndThrow();
+  void StartRollAnimation();
+  void StopRollAnimation();
+  void BeginTurn(int position, const std::string& nick);
+  void Announce();
+  void ClearTurnState();
+  void ShowWinner(Playermul& seat);
+  void StopMatch();
+  void BoardEvent(const char* what);
+  void SendSync(int actor);
+  void ApplySync(int position, const std::string& holderName, const std::vector<int32_t>& tokens);
+  [[nodiscard]] int QueueSize() const;
+  [[nodiscard]] bool Present(int actor) const;
+  [[nodiscard]] int NextPresentPosition(int from) const;
+  [[nodiscard]] bool DevRoom() const;
+  [[nodiscard]] GameObject* HolderSeat() const;
+  [[nodiscard]] std::string SeatColour(GameObject* seat) const;
+  [[nodiscard]] const std::vector<std::shared_ptr<Sprite>>* FacesOf(std::string_view colour) const;
+  [[nodiscard]] int Fee() const;
+  void ShowCoins();
+  void Refs();
+
+  Input* input_ = nullptr;
+  bool throwOwed_ = false;       // the local player has a throw to make
+  bool awaitingBoard_ = false;   // the connection dropped: nothing is done until the board comes
+  bool turnEnding_ = false;      // the turn has ended; the next holder is not named yet
+  bool announcePending_ = false; // master: a turn change waits for its announcement
+  int holderPos_ = 0;            // queue position of the turn holder
+  bool gameOver_ = false;
+  bool paid_ = false;
+  std::string winnerText_;
+  int64_t moveSerial_ = 0;
+  std::set<int> left_;           // actors who left the match
+  std::set<int> syncFor_;        // master: players back from a dropped connection
+  int shownCoins_ = -1;
 };
 
 }  // namespace ys

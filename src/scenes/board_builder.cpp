@@ -9,6 +9,7 @@
 #include "board/locationManager.h"
 #include "board/locationmangermultiplayer.h"
 #include "online/cookieMul.h"
+#include "platform/net/network_view.h"
 #include "platform/physics2d/collider2d.h"
 #include "scenes/board_layout.h"
 #include "scenes/board_picture.h"
@@ -125,7 +126,8 @@ BuiltBoard BuildBoard(World& w, Transform* parent, const std::string& name, bool
       }
       if (online) {
         auto* ck = tok->AddComponent<cookieMul>();
-        YS_WIRE(*ck, path, path);
+        ck->path = std::move(path);
+        tok->AddComponent<NetworkView>()->viewID = viewid::kOnlineToken + c * board::kTokens + t;
         btn->onClick.AddListener([ref = Ref<cookieMul>(ck)] {
           if (cookieMul* k = ref.get()) k->CallByName("objectmove");
         });

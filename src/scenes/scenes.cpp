@@ -17,6 +17,7 @@
 #include "online/MenuCorvan.h"
 #include "online/Playermul.h"
 #include "platform/media/animator.h"
+#include "platform/net/network_view.h"
 #include "platform/media/audio.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/camera.h"
@@ -269,6 +270,7 @@ void BuildBoardScene(World& w) {
   auto* hudOnline = w.CreateGameObject("HUDHandlerMultiplayer")->AddComponent<HUDHandler>();
   GameObject* menuObj = w.CreateGameObject("MenuCorvan");
   auto* lobby = menuObj->AddComponent<MenuCorvan>();
+  menuObj->AddComponent<NetworkView>()->viewID = viewid::kLobby;
 
   // --- main camera: both dice controllers, the listener and the sound effects --------------
   GameObject* cam = w.CreateGameObject(scene::kMainCamera);
@@ -276,6 +278,9 @@ void BuildBoardScene(World& w) {
   cam->AddComponent<Camera>();
   auto* dice = cam->AddComponent<DiceRoll>();
   auto* diceOnline = cam->AddComponent<DiceRollMultiplayer>();
+  auto* diceView = cam->AddComponent<NetworkView>();
+  diceView->viewID = viewid::kOnlineDice;
+  diceView->ObservedComponents.emplace_back(diceOnline);  // the master client streams the turn window
   auto* listener = cam->AddComponent<AudioListener>();
   cam->AddComponent<AudioSource>();
   auto* sound = cam->AddComponent<SoundControl>();
@@ -338,14 +343,18 @@ void BuildBoardScene(World& w) {
   dice->mycoinstxt = matchCoins;
   dice->mycoingicon = matchCoinIcon;
   diceOnline->die = seats.dieImage;
-  YS_WIRE(*diceOnline, r_dice, art.diceFaces[board::kRed]);
-  YS_WIRE(*diceOnline, g_dice, art.diceFaces[board::kGreen]);
-  YS_WIRE(*diceOnline, y_Dice, art.diceFaces[board::kYellow]);
-  YS_WIRE(*diceOnline, b_dice, art.diceFaces[board::kBlue]);
-  YS_WIRE(*diceOnline, Gameoverpnlobj, Ref<GameObject>(gameOver));
-  YS_WIRE(*diceOnline, playerlistobj, Ref<GameObject>(seats.list));
-  YS_WIRE(*diceOnline, time, Ref<Text>(turnText));
-  YS_WIRE(*diceOnline, SixCheatValue, Ref<GameObject>(cheatOnline));
+  diceOnline->Dice = {art.diceFaces[board::kBlue][0]};
+  diceOnline->r_dice = art.diceFaces[board::kRed];
+  diceOnline->g_dice = art.diceFaces[board::kGreen];
+  diceOnline->y_Dice = art.diceFaces[board::kYellow];
+  diceOnline->b_dice = art.diceFaces[board::kBlue];
+  diceOnline->Gamemanagerobj = gm;
+  diceOnline->MenucorvanObjref = menuObj;
+  diceOnline->Gameoverpnlobj = gameOver;
+  diceOnline->time = turnText;
+  diceOnline->SixCheatValue = cheatOnline;
+  diceOnline->mycoinstxt = matchCoins;
+  diceOnline->mycoingicon = matchCoinIcon;
   YS_WIRE(*lobby, GamemanagerRef, Ref<GameManager>(gm));
 
   for (GameObject* s : seats.seats) s->GetComponent<Player>()->GamemangerScriptobj = gm;
@@ -401,7 +410,7 @@ void BuildBoardScene(World& w) {
   OnClick<HUDHandler>(cheatSingleReveal, hudSingle, [](HUDHandler& h) { h.OnCheatDiceSixValue(); });
   OnClick<HUDHandler>(cheatOnlineReveal, hudOnline, [](HUDHandler& h) { h.OnCheatDiceSixValue(); });
   OnClick<DiceRoll>(sixSingle, dice, [](DiceRoll& d) { d.Set6DiceValue(6); });
-  OnClick<DiceRollMultiplayer>(sixOnline, diceOnline, [](DiceRollMultiplayer& d) { d.CallByName("Set6DiceValue", {int32_t{6}}); });
+  OnClick<DiceRollMultiplayer>(sixOnline, diceOnline, [](DiceRollMultiplayer& d) { d.cheatcode6value(); });
   OnClick<DiceRoll>(testPanelButton, dice, [](DiceRoll& d) { d.PanelTestButton_Click(); });
   OnClick<DiceRoll>(panelOk, dice, [](DiceRoll& d) { d.PanelOKButton_Click(); });
   OnClick<DiceRoll>(throwTyped, dice, [f = Ref<GameObject>(field)](DiceRoll& d) { d.setDiceValue(f); });

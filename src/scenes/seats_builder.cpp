@@ -10,6 +10,7 @@
 #include "board/Player.h"
 #include "online/Playermul.h"
 #include "platform/media/animator.h"
+#include "platform/net/network_view.h"
 #include "scenes/scene_parts.h"
 #include "scenes/scene_ui.h"
 
@@ -85,8 +86,9 @@ BuiltSeats BuildSeats(World& w, Transform* parent, const GameArt& art) {
     player->PlayerNameText = nameLabel;
     player->PlayerIdText = idLabel;
     auto* pm = seat->AddComponent<Playermul>();
-    YS_WIRE(*pm, PlayerNameText, Ref<Text>(nameLabel));
-    YS_WIRE(*pm, PlayerIdText, Ref<Text>(idLabel));
+    pm->PlayerNameText = nameLabel;
+    pm->PlayerIdText = idLabel;
+    seat->AddComponent<NetworkView>()->viewID = viewid::kSeat + i;
     pm->SetEnabled(false);  // set-up enables the seat component of the chosen mode
     seat->SetActive(false);
     out.seats[i] = seat;

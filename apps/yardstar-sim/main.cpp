@@ -2,7 +2,13 @@
 // and components, frame by frame at 1/60 s, with the built-in tapper on the human seats.
 // Writes an event log (JSON lines), dumps the board, and measures throughput.
 // Exit codes: 0 every match finished, 1 a file could not be written, 2 misuse, 3 a match
-// reached --max-frames unfinished.
+// reached --max-frames unfinished, 4 the devices of an online match disagreed on the board or
+// broke a rule of the turn cycle.
+//
+// Online matches (--online): one World per device in this process, through the in-process
+// room hub or, with --server, a real yardstar-roomd; every device's seat is played by the
+// built-in tapper on its own device, and the runner compares every device's board after every
+// move and capture.
 // Depends on: CLI11, nlohmann-json; scenes/sim_runner.h.
 //
 // Scripted dice: with --dice, each finished throw takes its face from the list (the die's
@@ -16,8 +22,11 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "board/GameManager.h"
+#include "scenes/online_runner.h"
 #include "scenes/sim_runner.h"
 #include "scenes/scenes.h"
 
@@ -29,6 +38,58 @@ int Fail(const std::string& reason) {
 }
 
 }  // namespace
+
+int RunOnline(const ys::OnlineOptions& opt, int matches, bool bench, std::ofstream* events, const std::string& eventsPath) {
+  ys::OnlineRunner runner(opt, events);
+  int unfinished = 0, bad = 0;
+  int64_t frames = 0, deviceFrames = 0;
+  std::vector<double> latency;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int m = 0; m < matches; ++m) {
+    const ys::OnlineMatchResult r = runner.RunMatch();
+    frames += r.frames;
+    deviceFrames += r.deviceFrames;
+    latency.insert(latency.end(), r.faceLatencyMs.begin(), r.faceLatencyMs.end());
+    if (!r.finished) ++unfinished;
+    if (r.disagreement || !r.problems.empty()) ++bad;
+    for (const std::string& p : r.problems) std::fprintf(stderr, "yardstar-sim: match %d: %s\n", r.match, p.c_str());
+    if (!bench)
+      std::printf("match %d: %s after %lld frames (%d throws, %d moves, %d captures, %llu calls refused)\n", r.match,
+                  r.finished ? r.winnerText.c_str() : "unfinished", static_cast<long long>(r.frames), r.throws, r.moves,
+                  r.captures, static_cast<unsigned long long>(r.droppedCalls));
+    if (r.disagreement) break;
+  }
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  if (events) {
+    events->flush();
+    if (!*events) {
+      std::fprintf(stderr, "yardstar-sim: cannot write %s\n", eventsPath.c_str());
+      return 1;
+    }
+  }
+  if (bench) {
+    std::printf("online matches: %d (%d unfinished, %d with problems), devices: %d\n", matches, unfinished, bad, opt.devices);
+    std::printf("time: %.3f s\n", secs);
+    std::printf("matches per second: %.2f\n", secs > 0 ? matches / secs : 0.0);
+    std::printf("frames per match: mean %.1f\n", static_cast<double>(frames) / matches);
+    std::printf("device-frames per second: %.0f\n", secs > 0 ? deviceFrames / secs : 0.0);
+  }
+  if (!latency.empty()) {
+    std::sort(latency.begin(), latency.end());
+    auto at = [&](double q) { return latency[std::min(latency.size() - 1, static_cast<size_t>(q * latency.size()))]; };
+    std::printf("throw to face on the other devices: %zu samples, p50 %.2f ms, p99 %.2f ms, max %.2f ms (p99 %.2f frames)\n",
+                latency.size(), at(0.5), at(0.99), latency.back(), at(0.99) / (1000.0 * opt.dt));
+  }
+  if (bad > 0) {
+    std::fprintf(stderr, "yardstar-sim: %d of %d online matches broke a rule or disagreed\n", bad, matches);
+    return 4;
+  }
+  if (unfinished > 0) {
+    std::fprintf(stderr, "yardstar-sim: %d of %d matches reached --max-frames unfinished\n", unfinished, matches);
+    return 3;
+  }
+  return 0;
+}
 
 int main(int argc, char** argv) {
   CLI::App cli{"Headless Yardstar matches: plays through the real board scene, writes an event log "
@@ -52,11 +113,50 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   cli.add_flag("--bench", bench, "Report matches per second, frames per second and frames per match");
   cli.add_flag("--verbose", opt.verbose, "Print the engine log to standard error");
+  bool online = false;
+  ys::OnlineOptions on;
+  std::vector<std::string> leaves, drops;
+  cli.add_flag("--online", online, "Play online matches, one device per seat, in this process");
+  cli.add_option("--devices", on.devices, "Online: devices at the table, 2 or 4")->capture_default_str();
+  cli.add_option("--server", on.serverUrl, "Online: play through the room service at ws://HOST:PORT instead of the in-process hub")
+      ->type_name("URL");
+  cli.add_option("--latency", on.latencyMs, "Online: the hub's delay each way, in milliseconds")->capture_default_str();
+  cli.add_option("--loss", on.loss, "Online: the hub's share of streamed values lost, 0..1")->capture_default_str();
+  cli.add_option("--leave", leaves, "Online: device D leaves the room at frame F of each match (D@F, D from 0)")
+      ->type_name("D@FRAME");
+  cli.add_option("--drop", drops, "Online: device D's connection drops at frame F and it rejoins 5 s later (D@F)")
+      ->type_name("D@FRAME");
+  cli.add_option("--fee", on.fee, "Online: the table fee, 50..1000 in steps of 50")->capture_default_str();
+  cli.add_flag("--dev", on.devRoom, "Online: rooms made for development (the force-six button works)");
+  cli.add_flag("--realtime", on.realtime, "Online: pace the frames at 60 per second of wall-clock time");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return cli.exit(e);  // --help
     return Fail(e.what());
+  }
+  if (online) {
+    on.seed = opt.seed;
+    on.verbose = opt.verbose;
+    if (cli.count("--max-frames")) on.maxFrames = opt.maxFrames;
+    if (matches < 1) return Fail("--matches must be at least 1");
+    for (const auto& [list, out] : {std::pair{&leaves, &on.leaves}, std::pair{&drops, &on.drops}})
+      for (const std::string& f : *list) {
+        ys::OnlineOptions::Fault fault;
+        std::string reason;
+        if (!ys::ParseFault(f, on.devices, fault, reason)) return Fail(reason);
+        out->push_back(fault);
+      }
+    if (std::string why = ys::ValidateOnlineOptions(on); !why.empty()) return Fail(why);
+    std::ofstream ev;
+    if (!eventsPath.empty()) {
+      ev.open(eventsPath, std::ios::out | std::ios::trunc);
+      if (!ev) {
+        std::fprintf(stderr, "yardstar-sim: cannot write %s\n", eventsPath.c_str());
+        return 1;
+      }
+    }
+    return RunOnline(on, matches, bench, eventsPath.empty() ? nullptr : &ev, eventsPath);
   }
   if (mode == "computer") opt.mode = "Computer";
   else if (mode == "local") opt.mode = "Local Multiplayer";

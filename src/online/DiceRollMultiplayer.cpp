@@ -72,6 +72,7 @@ DiceRollMultiplayer::DiceRollMultiplayer() {
   Expose("AddTotal", &DiceRollMultiplayer::AddTotal);
   Expose("UpdateRolls", &DiceRollMultiplayer::UpdateRolls);
   Expose("Init", &DiceRollMultiplayer::Init);
+  Expose("GameOver", &DiceRollMultiplayer::GameOver);
 }
 
 bool DiceRollMultiplayer::AcceptsRemoteCall(std::string_view method) const {
@@ -640,25 +641,21 @@ void DiceRollMultiplayer::GameOver() {
 }
 
 void DiceRollMultiplayer::OnPlayerLeftRoom(NetPlayer& player) {
-  if (!isGameStart || gameOver_) return;
+  Playermul* s0 = LocalSeat();
+  if (!s0 || !s0->LaidOut()) return;  // before the match: the lobby's business
   const int actor = player.ActorNumber();
   left_.insert(actor);
   syncFor_.erase(actor);
-  Playermul* s0 = LocalSeat();
   if (s0 && s0->LaidOut()) {
     const int p = s0->PositionOf(actor);
     if (GameObject* label = Child(s0->SeatOfPosition(p), 2))
       if (auto* t = label->GetComponent<Text>(); t && p >= 0)
         t->text = s0->playerslist[static_cast<size_t>(p)] + " (left)";
   }
-  // The last player at the table wins.
+  // The last player at the table wins (unless the lobby has already ended the match).
   int present = 0;
-  if (s0 && s0->LaidOut()) {
-    for (int a : s0->playerque) present += Present(a) ? 1 : 0;
-  } else {
-    present = static_cast<int>(Net().PlayerList().size());
-  }
-  if (present <= 1) GameOver();
+  for (int a : s0->playerque) present += Present(a) ? 1 : 0;
+  if (present <= 1 && !gameOver_ && isGameStart) GameOver();
 }
 
 void DiceRollMultiplayer::OnPlayerActivityChanged(NetPlayer& player) {

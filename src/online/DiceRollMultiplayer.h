@@ -35,8 +35,8 @@ class Playermul;
 class cookieMul;
 class Input;
 
-// The room property that marks a room made for development: the force-six button and the
-// die value entry work only there.
+// The room property that marks a room made for development (written by the lobby of a game
+// run with --dev): the force-six button and the die value entry work only there.
 inline constexpr const char* kDevRoomProperty = "dev";
 
 class DiceRollMultiplayer : public NetworkBehaviour, public NetObserved {

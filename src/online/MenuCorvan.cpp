@@ -227,7 +227,7 @@ void MenuCorvan::DoPending() {
 void MenuCorvan::OnDisconnected(const std::string& reason) {
   const bool wasPlaying = phase_ == Phase::Playing;
   const bool reached = everConnected_;
-  phase_ = Phase::Idle;
+  phase_ = wasPlaying ? Phase::Playing : Phase::Idle;  // a dropped player may come back to its match
   after_ = After::Nothing;
   created_ = false;
   HideWait();
@@ -469,6 +469,12 @@ void MenuCorvan::OnJoinedRoom() {
   if (!room) return;
   if (phase_ == Phase::Leaving) {  // the player went back while the request was on its way
     net.LeaveRoom();
+    return;
+  }
+  // Back in the room of a match under way, after a dropped connection: the match screens
+  // stay and the match takes the player back to its seat.
+  if (net.Rejoined() && phase_ == Phase::Playing) {
+    matchStarted_ = true;
     return;
   }
   phase_ = Phase::InRoom;

@@ -375,80 +375,56 @@ bool OnlineRunner::Prepare(OnlineMatchResult& r) {
     dev.over = false;
   }
   StepAll();
+  // Through the lobby, one device after the other, as players would: the online mode, the
+  // nickname, the table size and fee; the first device's matchmaking makes the table, the
+  // others' find it. Each device picks its own colour.
   for (int d = 0; d < devices(); ++d) {
     World& w = device(d);
     w.CreateGameObject("SimDriver")->AddComponent<OnlineTapper>();
-    if (MenuCorvan* lobby = w.FindObjectOfType<MenuCorvan>()) lobby->_tableentryFee = opt_.fee;
-    NetClient& net = NetClientOf(w);
-    net.SetNickName(devices_[static_cast<size_t>(d)]->name);
-    if (!net.IsConnected()) net.ConnectUsingSettings("v1.0");
-  }
-  auto all = [&](auto pred) {
-    return [this, pred] {
-      for (int d = 0; d < devices(); ++d)
-        if (!pred(NetClientOf(device(d)))) return false;
-      return true;
-    };
-  };
-  if (!WaitFor(all([](NetClient& n) { return n.IsConnectedAndReady() && !n.InRoom(); }), kSetupFrames)) {
-    r.problems.push_back("the devices could not reach the room service");
-    return false;
-  }
-  // The start screens' operations: the online mode, the table size, the colour (each device
-  // its own), as the mode, count and colour controls call them.
-  for (int d = 0; d < devices(); ++d) {
-    World& w = device(d);
     GameManager* gm = w.FindObjectOfType<GameManager>();
-    if (!gm) continue;
-    gm->GameModeSelected("Online Multiplayer");
-    gm->NumberofplayerSelected(opt_.devices == 4 ? "4" : "2");
-    gm->SelectedMode();
-    gm->SelectedColor(ColourName(static_cast<int>(Mix(rng_ + static_cast<uint64_t>(d)) % 4)));
-    if (GameObject* menu = w.Find("StartScreen")) menu->SetActive(false);
-  }
-  rng_ = Mix(rng_);
-  StepAll();
-  // The room, as the lobby makes a public table: named after "Default Room" and a number, the
-  // table size in "Two" or "Four", the fee in "chips".
-  const char* sizeKey = opt_.devices == 4 ? "Four" : "Two";
-  std::string name;
-  NetClient& creator = NetClientOf(device(0));
-  for (int attempt = 0; attempt < 20 && !creator.InRoom(); ++attempt) {
-    name = "Default Room" + std::to_string(Mix(rng_ + static_cast<uint64_t>(attempt)) % 999);
-    RoomOptions o;
-    o.maxPlayers = opt_.devices;
-    o.customRoomProperties[sizeKey] = Value{name};
-    o.customRoomProperties["chips"] = Value{int32_t{opt_.fee}};
-    if (opt_.devRoom) o.customRoomProperties[kDevRoomProperty] = Value{true};
-    o.customRoomPropertiesForLobby = {sizeKey, "chips"};
-    if (!creator.CreateRoom(name, o)) break;
-    WaitFor([&] { return creator.InRoom() || creator.IsConnectedAndReady(); }, kSetupFrames);
-  }
-  rng_ = Mix(rng_);
-  if (!creator.InRoom()) {
-    r.problems.push_back("the creator could not make a room");
-    return false;
-  }
-  for (int d = 1; d < devices(); ++d) {
-    NetClient& net = NetClientOf(device(d));
-    net.JoinRoom(name);
-    if (!WaitFor([&] { return net.InRoom(); }, kSetupFrames)) {
-      r.problems.push_back("device " + std::to_string(d) + " could not join " + name);
+    MenuCorvan* lobby = w.FindObjectOfType<MenuCorvan>(true);
+    if (!gm || !lobby || !lobby->edtNickname) {
+      r.problems.push_back("the board scene has no lobby");
       return false;
     }
+    NetClient& net = NetClientOf(w);
+    gm->GameModeSelected(kOnlineMode);
+    lobby->OpenLobby(kOnlineMode);
+    lobby->edtNickname->text = devices_[static_cast<size_t>(d)]->name;
+    lobby->EnteredNickname();
+    if (!WaitFor([&] { return net.InLobby(); }, kSetupFrames)) {
+      r.problems.push_back("device " + std::to_string(d) + " could not reach the room service's lobby");
+      return false;
+    }
+    lobby->_tableentryFee = opt_.fee;
+    lobby->CreateDevRooms = opt_.devRoom;
+    gm->NumberofplayerSelected(opt_.devices == 4 ? "4" : "2");
+    gm->SelectedMode();
+    if (!WaitFor([&] { return net.InRoom(); }, kSetupFrames)) {
+      r.problems.push_back("device " + std::to_string(d) + " found no table");
+      return false;
+    }
+    gm->SelectedColor(ColourName(static_cast<int>(Mix(rng_ + static_cast<uint64_t>(d)) % 4)));
   }
+  rng_ = Mix(rng_);
+  NetClient& creator = NetClientOf(device(0));
   if (!WaitFor([&] { return static_cast<int>(creator.PlayerList().size()) == opt_.devices; }, kSetupFrames)) {
     r.problems.push_back("the room did not fill");
     return false;
   }
+  for (int d = 1; d < devices(); ++d)
+    if (NetClientOf(device(d)).CurrentRoom()->Name() != creator.CurrentRoom()->Name()) {
+      r.problems.push_back("device " + std::to_string(d) + " sits at another table");
+      return false;
+    }
+  const std::string name = creator.CurrentRoom()->Name();
   for (int d = 0; d < devices(); ++d)
     if (DiceRollMultiplayer* dice = OnlineDiceOf(device(d)))
       dice->onBoardEvent = [this, d](int64_t serial, const char* kind) {
         if (current_) OnBoardEvent(d, serial, kind, *current_);
       };
   // The creator starts the match on every device.
-  if (GameObject* lobbyObj = device(0).Find("MenuCorvan"))
-    if (auto* view = lobbyObj->GetComponent<NetworkView>()) view->RPC("LoadRace", Target::All);
+  device(0).FindObjectOfType<MenuCorvan>(true)->CallLoadRace();
   auto j = Base(0, "start");
   j["room"] = name;
   j["devices"] = opt_.devices;

@@ -21,12 +21,11 @@ namespace ys {
 
 class GameManager;
 
-// Network view ids of the board scene's objects: the same on every device (scene views,
-// owned by the master client).
+// Network view ids of the online board's objects: the same on every device (scene views,
+// owned by the master client). The lobby's view is kLobbyViewId (lobby_panels.h).
 namespace viewid {
-inline constexpr int kLobby = 1;          // MenuCorvan ("LoadRace")
-inline constexpr int kOnlineDice = 2;     // the main camera (DiceRollMultiplayer, turn window)
-inline constexpr int kSeat = 10;          // + seat index 0..3 (Playermul)
+inline constexpr int kOnlineDice = 20;    // the main camera (DiceRollMultiplayer, turn window)
+inline constexpr int kSeat = 30;          // + seat index 0..3 (Playermul)
 inline constexpr int kOnlineToken = 100;  // + colour index * 4 + token index (cookieMul)
 }  // namespace viewid
 

@@ -270,7 +270,6 @@ void BuildBoardScene(World& w) {
   auto* hudOnline = w.CreateGameObject("HUDHandlerMultiplayer")->AddComponent<HUDHandler>();
   GameObject* menuObj = w.CreateGameObject("MenuCorvan");
   auto* lobby = menuObj->AddComponent<MenuCorvan>();
-  menuObj->AddComponent<NetworkView>()->viewID = viewid::kLobby;
 
   // --- main camera: both dice controllers, the listener and the sound effects --------------
   GameObject* cam = w.CreateGameObject(scene::kMainCamera);

@@ -121,6 +121,7 @@ TEST(OnlineMatch, LeaversAndDroppedPlayers) {
       if (std::find(gone.begin(), gone.end(), d) != gone.end()) continue;
       DiceRollMultiplayer* dice = OnlineDiceOf(runner.device(d));
       for (int g : gone) EXPECT_TRUE(dice->SeatLeft(g + 1)) << "device " << d << " leaver " << g;
+      EXPECT_FALSE(dice->AwaitingBoard()) << "device " << d << " never got the board back";
     }
   }
 }

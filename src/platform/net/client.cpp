@@ -445,6 +445,7 @@ void NetClient::OnJoined(room::Joined& j) {
   lastActor_ = j.actor;
   rejoinToken_ = j.rejoinToken;
   rejoining_ = false;
+  rejoined_ = rejoined;
   state_ = State::InRoom;
 
   // Our own next instantiation id continues after the ones already in the room.

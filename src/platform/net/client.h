@@ -174,6 +174,8 @@ class NetClient final : public WorldService {
   // (same actor number and properties). Off the game's paths until it asks for it.
   bool ReconnectAndRejoin();
   bool ReconnectAndRejoin(std::unique_ptr<Transport> transport);
+  // True when the current room was entered again after a dropped connection.
+  [[nodiscard]] bool Rejoined() const { return InRoom() && rejoined_; }
 
   // Players ------------------------------------------------------------------------
   // The local player: actor number -1 until a room is joined.
@@ -254,6 +256,7 @@ class NetClient final : public WorldService {
   State state_ = State::Disconnected;
   std::string gameVersion_;
   bool rejoining_ = false;
+  bool rejoined_ = false;
   State stateBeforeJoin_ = State::ConnectedToMaster;
   NetPlayer local_;
   NetRoom room_;

@@ -131,6 +131,25 @@ TEST_F(View3DFixture, FlatFacesAreLitByTheLightAndBlendedMeshesShowWhatIsBehind)
   EXPECT_GT(At(kW / 2, kH / 2).z, 250);  // a disabled renderer is not drawn
 }
 
+TEST_F(View3DFixture, SmoothShadingBlendsTheLightAcrossTheSurface) {
+  GameObject* l = world.CreateGameObject("Light");  // shines along +z, from behind the camera
+  auto* light = l->AddComponent<Light3D>();
+  light->ambient = {0.1f, 0.1f, 0.1f, 1};
+  light->intensity = 0.8f;
+  GameObject* g = world.CreateGameObject("Ball");
+  auto* r = g->AddComponent<MeshRenderer>();
+  r->mesh = std::make_shared<Mesh>(meshes::Sphere(2, 16, 32));
+  r->material().shading = Shading::Smooth;
+  Render();
+  const glm::vec3 c = cam->WorldToScreenPoint({0, 0, -2});
+  const glm::vec3 rim = cam->WorldToScreenPoint({1.8f, 0, -0.8f});
+  EXPECT_NEAR(At(c).x, 0.9f * 255, 6);     // facing the light: ambient and all of the light
+  EXPECT_LT(At(rim).x, At(c).x - 60);      // turned away towards the rim
+  // Across one facet the brightness changes from pixel to pixel: no flat facets.
+  const glm::vec3 mid = cam->WorldToScreenPoint({1.2f, 0, -1.6f});
+  EXPECT_NE(At(mid).x, At(mid + glm::vec3(2, 0, 0)).x);
+}
+
 TEST_F(View3DFixture, InterfaceIsDrawnOverTheView) {
   Box("Red", {0, 0, 0}, {6, 6, 1}, {1, 0, 0, 1});
   GameObject* c = world.CreateGameObject("Canvas");

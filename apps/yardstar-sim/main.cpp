@@ -2,13 +2,16 @@
 // and components, frame by frame at 1/60 s, with the built-in tapper on the human seats.
 // Writes an event log (JSON lines), dumps the board, and measures throughput.
 // Exit codes: 0 every match finished, 1 a file could not be written, 2 misuse, 3 a match
-// reached --max-frames unfinished, 4 the devices of an online match disagreed on the board or
-// broke a rule of the turn cycle.
+// reached --max-frames unfinished, 4 the devices of an online match (or of a duel) disagreed on
+// the board or broke a rule of the turn cycle.
 //
 // Online matches (--online): one World per device in this process, through the in-process
 // room hub or, with --server, a real yardstar-roomd; every device's seat is played by the
 // built-in tapper on its own device, and the runner compares every device's board after every
 // move and capture.
+//
+// Tree duels (--duel): two devices through the hub (or --server), a built-in player on each
+// side, a referee comparing every placement (node, socket) and the loser.
 // Depends on: CLI11, nlohmann-json; scenes/sim_runner.h.
 //
 // Scripted dice: with --dice, each finished throw takes its face from the list (the die's
@@ -27,6 +30,7 @@
 
 #include "board/GameManager.h"
 #include "scenes/online_runner.h"
+#include "scenes/duel_sim.h"
 #include "scenes/sim_runner.h"
 #include "scenes/scenes.h"
 
@@ -118,7 +122,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> leaves, drops;
   cli.add_flag("--online", online, "Play online matches, one device per seat, in this process");
   cli.add_option("--devices", on.devices, "Online: devices at the table, 2 or 4")->capture_default_str();
-  cli.add_option("--server", on.serverUrl, "Online: play through the room service at ws://HOST:PORT instead of the in-process hub")
+  cli.add_option("--server", on.serverUrl, "Online or --duel: play through the room service at ws://HOST:PORT instead of the in-process hub")
       ->type_name("URL");
   cli.add_option("--latency", on.latencyMs, "Online: the hub's delay each way, in milliseconds")->capture_default_str();
   cli.add_option("--loss", on.loss, "Online: the hub's share of streamed values lost, 0..1")->capture_default_str();
@@ -129,6 +133,10 @@ int main(int argc, char** argv) {
   cli.add_option("--fee", on.fee, "Online: the table fee, 50..1000 in steps of 50")->capture_default_str();
   cli.add_flag("--dev", on.devRoom, "Online: rooms made for development (the force-six button works)");
   cli.add_flag("--realtime", on.realtime, "Online: pace the frames at 60 per second of wall-clock time");
+  bool duel = false;
+  int64_t duelMaxFrames = ys::DuelSimOptions{}.maxFrames;
+  cli.add_flag("--duel", duel, "Play tree duels instead: two devices with a built-in player each, through the "
+                               "in-process hub (or --server); exit 4 when the devices disagree");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -157,6 +165,52 @@ int main(int argc, char** argv) {
       }
     }
     return RunOnline(on, matches, bench, eventsPath.empty() ? nullptr : &ev, eventsPath);
+  }
+  if (duel) {
+    if (!on.serverUrl.empty() && on.serverUrl.rfind("ws://", 0) != 0) return Fail("--server must be a ws:// address");
+    if (matches < 1) return Fail("--matches must be at least 1");
+    ys::DuelSimOptions d;
+    d.serverUrl = on.serverUrl;
+    d.verbose = opt.verbose;
+    if (cli.count("--max-frames")) d.maxFrames = opt.maxFrames;
+    (void)duelMaxFrames;
+    int disagreed = 0, unfinished = 0;
+    int64_t frames = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int m = 0; m < matches; ++m) {
+      d.seed = opt.seed + static_cast<uint64_t>(m);
+      ys::DuelSim sim(d);
+      const ys::DuelResult r = sim.Run();
+      if (!r.setupError.empty()) {
+        std::fprintf(stderr, "yardstar-sim: duel %d: %s\n", m + 1, r.setupError.c_str());
+        return 1;
+      }
+      frames += r.frames;
+      if (!r.agreed) ++disagreed;
+      if (!r.finished) ++unfinished;
+      if (!bench) {
+        const std::string who = r.loser == "M" ? "the master client (M)" : r.loser == "C" ? "the other client (C)"
+                                                                                          : "nobody (the tree stood)";
+        if (r.finished)
+          std::printf("duel %d: loser %s, %d nodes placed, %lld frames\n", m + 1, who.c_str(), r.placed,
+                      static_cast<long long>(r.frames));
+        else
+          std::printf("duel %d: unfinished after %lld frames, %d nodes placed\n", m + 1,
+                      static_cast<long long>(r.frames), r.placed);
+        if (!r.agreed) std::printf("duel %d: the devices disagree: %s\n", m + 1, r.disagreement.c_str());
+      }
+    }
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (bench) {
+      std::printf("duels: %d (%d unfinished, %d disagreeing), %s\n", matches, unfinished, disagreed,
+                  on.serverUrl.empty() ? "through the hub" : on.serverUrl.c_str());
+      std::printf("time: %.3f s\n", secs);
+      std::printf("duels per second: %.2f\n", secs > 0 ? matches / secs : 0.0);
+      std::printf("device-frames per second: %.0f\n", secs > 0 ? 2.0 * static_cast<double>(frames) / secs : 0.0);
+    }
+    if (disagreed > 0) return 4;
+    if (unfinished > 0) return 3;
+    return 0;
   }
   if (mode == "computer") opt.mode = "Computer";
   else if (mode == "local") opt.mode = "Local Multiplayer";

@@ -26,6 +26,8 @@
 #include "scenes/board_layout.h"
 #include "scenes/board_picture.h"
 #include "scenes/coins_panels.h"
+#include "scenes/duel_scene.h"
+#include "treeduel/DuelNames.h"
 #include "scenes/lobby_panels.h"
 #include "scenes/store_status.h"
 #include "scenes/scene_parts.h"
@@ -180,6 +182,10 @@ void BuildBoardScene(World& w) {
     modeButtons.push_back(MakeButton(w, modes[i].name, &modePanel->transform(), {0, 160 - 140.0f * i}, {600, 110},
                                      art.button, modes[i].tint, modes[i].label, 44));
   DarkCaption(modeButtons[3]);  // the yellow one
+  // The second game: a duel of two online players on a shared tree (through the lobby). It
+  // sits below the four modes and goes with their panel.
+  Button* duelMode = MakeButton(w, scene::kModeTreeDuel, &modePanel->transform(), {0, -450}, {520, 100}, art.button,
+                                {0.3f, 0.55f, 0.3f, 1}, "Tree Duel", 44);
 
   // Player count (with the online table fee controls).
   GameObject* countPanel = Element(w, "playerselectionforonlineMultpnl", mt, {0, 0}, {760, 760});
@@ -391,6 +397,9 @@ void BuildBoardScene(World& w) {
         if (Button* b = all[k].get()) b->transform().localScale = glm::vec3(static_cast<int>(k) == c ? 1.15f : 1.0f);
     });
   }
+  lobby->DuelSceneName = duel::kDuelSceneName;
+  OnClick<MenuCorvan>(duelMode, lobby, [](MenuCorvan& l) { l.OpenLobby(kDuelMode); });
+  ShowOnClick(duelMode, modePanel, false);
   OnClick<GameManager>(start, gm, [](GameManager& g) { g.StartGame(); });
   ShowOnClick(start, colourPanel, false);
   ShowOnClick(start, menuShade, false);
@@ -420,6 +429,9 @@ void BuildBoardScene(World& w) {
   AddShellToBoardScene(w);
 }
 
-void RegisterGameScenes(World& world) { world.RegisterScene(kBoardSceneIndex, "Board", BuildBoardScene); }
+void RegisterGameScenes(World& world) {
+  world.RegisterScene(kBoardSceneIndex, "Board", BuildBoardScene);
+  world.RegisterScene(duel::kDuelSceneIndex, duel::kDuelSceneName, BuildDuelScene);
+}
 
 }  // namespace ys

@@ -4,6 +4,8 @@
 
 #include "platform/prefs/prefs.h"
 #include "platform/ui/graphic.h"
+#include "treeduel/InGameUIManager.h"
+#include "treeduel/otherGameManager.h"
 
 namespace ys {
 
@@ -41,7 +43,11 @@ void InstructionPanelScript::DisplayInstructions() {
 void InstructionPanelScript::SkipInstruction() {
   gameObject().SetActive(false);
   world().Service<Prefs>().SetString(kFirstTimeKey, "FirstTime");
-  // The duel's in-game interface is started here once the duel components exist.
+  GameObject* manager = world().Find("CorvanManager");
+  InGameUIManager* ui = manager ? manager->GetComponent<InGameUIManager>() : nullptr;
+  if (!ui) return;
+  ui->SetEnabled(true);
+  ui->GM = otherGameManager::instance(world());
 }
 
 }  // namespace ys

@@ -1,7 +1,7 @@
 // InstructionPanelScript.h - the tree duel's first-run slides: next and previous buttons walk
 // slides 0 to 5, the skip button reads "Close" once the last slide is reached, and closing
 // the panel stores "FirstTime" and starts the duel's in-game interface.
-// Depends on: engine, ui (Image, Text), prefs.
+// Depends on: engine, ui (Image, Text), prefs, treeduel (InGameUIManager, otherGameManager).
 #pragma once
 #include <cstdint>
 #include <memory>

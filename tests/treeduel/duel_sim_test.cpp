@@ -1,0 +1,20 @@
+// Whole duels between two devices through the hub: the referee compares every frame.
+#include <gtest/gtest.h>
+
+#include "scenes/duel_sim.h"
+
+using namespace ys;
+
+TEST(DuelSim, WholeDuelsThroughTheHubAgreeOnEveryPlacementAndTheLoser) {
+  for (uint64_t seed : {1u, 2u}) {
+    DuelSimOptions o;
+    o.seed = seed;
+    DuelSim sim(o);
+    const DuelResult r = sim.Run();
+    ASSERT_EQ(r.setupError, "") << "seed " << seed;
+    EXPECT_TRUE(r.agreed) << r.disagreement;
+    ASSERT_TRUE(r.finished) << "seed " << seed << ": unfinished after " << r.frames << " frames, " << r.placed << " placed";
+    EXPECT_TRUE(r.loser == "M" || r.loser == "C" || r.loser == "-") << r.loser;
+    EXPECT_GT(r.placed, 0);
+  }
+}

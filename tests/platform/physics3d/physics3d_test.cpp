@@ -395,6 +395,83 @@ TEST(Physics3D, CallbacksMayDestroyAndDisableAndSceneLoadsLeaveNothingBehind) {
   EXPECT_FALSE(f.physics().Raycast({{0, 10, 0}, {0, -1, 0}}));
 }
 
+// Tilt as a duel reads it: a local Euler angle about x or z outside 15..345 degrees.
+bool Tilted(const Transform& t) {
+  const glm::vec3 e = t.localEulerAngles();
+  auto off = [](float a) { return a > 15.0f && a < 345.0f; };
+  return off(e.x) || off(e.z);
+}
+
+// The life of a node in a duel: placed on a socket as a kinematic body under the socket's
+// attach point, welded there and made dynamic on confirmation, a second node on its socket,
+// the base let go; the tree stands with nothing tilted. Then the welds go and the nodes are
+// moved under a container (keeping their world poses): they fall and tilt.
+TEST(Physics3D, NodesPlacedConfirmedAndReleasedAsInADuel) {
+  Fixture f;
+  f.Ground();
+  GameObject* base = f.Box("Green_01Base(Clone)", {0, 0.25f, 0}, {2.4f, 0.5f, 2.4f}, true);
+  auto* baseBody = base->GetComponent<Rigidbody>();
+  baseBody->mass = 20;
+  baseBody->constraints = RigidbodyConstraints::FreezeAll;
+  GameObject* container = f.w.CreateGameObject("MasterChild");
+  auto socketOn = [&](GameObject& owner, float y) {
+    GameObject* socket = f.Box("top_green", {0, y, 0}, {0.3f, 0.1f, 0.3f}, false, &owner.transform());
+    socket->tag = "InTree";
+    return f.w.CreateGameObject("Attach", &socket->transform());
+  };
+  auto place = [&](GameObject* attach, const char* name) {
+    GameObject* node = f.Box(name, {5, 0, 5}, {0.3f, 1, 0.3f}, false);
+    node->GetComponent<BoxCollider>()->center = {0, 0.5f, 0};
+    node->transform().localScale = glm::vec3(0.1f);  // as it lies in the supply
+    node->transform().SetParent(&attach->transform(), false);
+    node->transform().localPosition = {0, 0, 0};
+    node->transform().localScale = glm::vec3(1);
+    node->transform().SetLocalEulerAngles({0, 40, 0});
+    node->GetComponent<BoxCollider>()->SetEnabled(false);
+    node->AddComponent<Rigidbody>()->isKinematic = true;
+    return node;
+  };
+  auto confirm = [&](GameObject* node, Rigidbody* below) {
+    auto* j = node->AddComponent<ConfigurableJoint>();
+    j->connectedBody = below;
+    j->LockAll();
+    j->projectionMode = JointProjectionMode::PositionAndRotation;
+    node->GetComponent<Rigidbody>()->isKinematic = false;
+    node->transform().parent()->parent()->gameObject().GetComponent<BoxCollider>()->SetEnabled(false);
+  };
+
+  GameObject* first = place(socketOn(*base, 0.25f), "M-SingleNode1");
+  f.Steps(10);
+  EXPECT_NEAR(first->transform().position().y, 0.5f, 1e-4f);  // rides on the base's socket
+  confirm(first, baseBody);
+  baseBody->constraints = RigidbodyConstraints::None;  // placed on "top_green"
+  GameObject* second = place(socketOn(*first, 1.0f), "C-SingleNode2");
+  f.Steps(5);
+  confirm(second, first->GetComponent<Rigidbody>());
+  f.Steps(180);
+  for (GameObject* n : {first, second}) {
+    EXPECT_FALSE(Tilted(n->transform())) << n->name;
+    EXPECT_NEAR(n->transform().localEulerAngles().y, 40.0f, 0.5f) << n->name;
+  }
+  EXPECT_NEAR(second->transform().position().y, 1.5f, 0.03f);
+
+  // The collapse: welds destroyed, balls for boxes, nodes regrouped under the container;
+  // they roll apart and tilt.
+  bool tilted = false;
+  for (GameObject* n : {first, second}) {
+    f.w.Destroy(n->GetComponent<ConfigurableJoint>());
+    f.w.Destroy(n->GetComponent<BoxCollider>());
+    n->AddComponent<SphereCollider>()->radius = 0.3f;
+    n->transform().SetParent(&container->transform(), true);
+  }
+  second->GetComponent<Rigidbody>()->AddForce({2, 0, 0}, ForceMode::Impulse);
+  for (int i = 0; i < 180 && !tilted; ++i) {
+    f.w.Step(kDt);
+    tilted = Tilted(second->transform());
+  }
+  EXPECT_TRUE(tilted);
+}
+
 // The jointed stack of the determinism check: a frozen base, a released base, boxes welded
 // in a leaning chain and loose boxes falling on it.
 uint64_t RunStack(int steps) {

@@ -84,9 +84,9 @@ class GuessGuard {
   }
   // Seconds until the next guess is looked at.
   [[nodiscard]] double Wait(double now) const {
-    double w = blockedUntil_ - now;
-    if (tokens_ < 1) w = std::max(w, (1 - tokens_) / rate_);
-    return std::max(w, 0.0);
+    // The bucket does not fill during a pause: the refill comes after it.
+    const double paused = std::max(blockedUntil_ - now, 0.0);
+    return paused + (tokens_ < 1 ? (1 - tokens_) / rate_ : 0.0);
   }
   // Back to its starting state: nothing to remember about this address.
   [[nodiscard]] bool Idle(double now) {

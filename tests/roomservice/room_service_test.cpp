@@ -286,3 +286,45 @@ TEST(Limits, LatencyQuantilesLandInTheRightBucket) {
 }
 
 }  // namespace
+
+// Guessing four-digit private names from one address: however the guesses are paced, a
+// full sweep of the 10,000 names takes more than a day, while a player who mistypes a few
+// times gets on at once and is forgiven once the bucket has filled again.
+TEST(GuessGuardTest, ASweepOfFourDigitNamesTakesMoreThanADay) {
+  const ServiceLimits lim;
+  auto guard = [&] { return GuessGuard(lim.guessesPerMinute, lim.guessBurst, lim.guessPause, lim.guessPauseMax); };
+  {
+    GuessGuard g = guard();  // as fast as it is let in
+    double now = 1000;
+    for (int i = 0; i < 10000; ++i) {
+      now += g.Wait(now);
+      ASSERT_TRUE(g.Allowed(now)) << i;
+      g.Missed(now);
+    }
+    EXPECT_GT(now - 1000, 86400);
+  }
+  {
+    GuessGuard g = guard();  // paced at the refill rate so that no pause ever starts
+    double now = 1000;
+    int refused = 0;
+    for (int i = 0; i < 10000; ++i) {
+      now += 60 / lim.guessesPerMinute;
+      if (!g.Allowed(now)) ++refused;
+      else g.Missed(now);
+    }
+    EXPECT_EQ(refused, 0);
+    EXPECT_GT(now - 1000, 86400);
+  }
+  {
+    GuessGuard g = guard();  // a player: a few misses, then the right name
+    double now = 1000;
+    for (int i = 0; i < 3; ++i) g.Missed(now);
+    EXPECT_TRUE(g.Allowed(now));
+    for (int i = 0; i < 10; ++i)
+      if (g.Allowed(now)) g.Missed(now);  // the service looks at no guess while paused
+    EXPECT_FALSE(g.Allowed(now));
+    EXPECT_NEAR(g.Wait(now), lim.guessPause + 60 / lim.guessesPerMinute, 1e-6);
+    now += g.Wait(now) + 60 * lim.guessBurst / lim.guessesPerMinute;
+    EXPECT_TRUE(g.Idle(now));  // all forgiven: the next pause is the first again
+  }
+}

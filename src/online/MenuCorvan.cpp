@@ -102,6 +102,7 @@ MenuCorvan::MenuCorvan() {
   Expose("DisableMsg", &MenuCorvan::DisableMsg);
   Expose("joinRoom", &MenuCorvan::joinRoom);
   Expose("LoadRace", &MenuCorvan::LoadRace);
+  Expose("DoPending", &MenuCorvan::DoPending);
 }
 
 // --- start ------------------------------------------------------------------------------
@@ -168,6 +169,7 @@ void MenuCorvan::EnteredNickname() {
   nickAccepted_ = true;
   Show(nickPanel, false);
   ShowChoice();
+  if (mode_ == kDuelMode) after_ = After::FindTable;  // the duel has no choice to make: find one
   if (net.InLobby()) {
     ShowStatus("");
     OnJoinedLobby();
@@ -210,10 +212,13 @@ void MenuCorvan::OnJoinedLobby() {
   if (phase_ == Phase::Connecting || phase_ == Phase::Idle) phase_ = Phase::Lobby;
   RebuildRoomList();
   HideWait();
-  DoPending();
+  // What was asked for before the lobby was reached waits for the room list, which follows;
+  // should it not come, a second is enough.
+  if (after_ != After::Nothing) Invoke("DoPending", 1);
 }
 
 void MenuCorvan::DoPending() {
+  CancelInvoke("DoPending");
   const After a = after_;
   after_ = After::Nothing;
   switch (a) {
@@ -246,7 +251,10 @@ void MenuCorvan::OnDisconnected(const std::string& reason) {
 
 // --- the room list ----------------------------------------------------------------------
 
-void MenuCorvan::OnRoomListUpdate(const std::vector<RoomInfo>&) { RebuildRoomList(); }
+void MenuCorvan::OnRoomListUpdate(const std::vector<RoomInfo>&) {
+  RebuildRoomList();
+  if (after_ != After::Nothing) DoPending();
+}
 
 void MenuCorvan::RebuildRoomList() {
   for (auto& r : rooms)
@@ -831,7 +839,10 @@ void MenuCorvan::ShowChoice() {
   Show(GameModeSelection, mode_ == kOnlineMode);
   Show(FriendsPanel, mode_ == kFriendsMode);
   Show(racesPanel, mode_ == kOnlineMode && Net().InLobby());
-  if (mode_ == kDuelMode && phase_ == Phase::Lobby && !Net().InRoom()) joinRoom();
+  // The duel has no choice of its own: its name panel is where a new search starts.
+  if (mode_ == kDuelMode && !Net().InRoom() && phase_ != Phase::Finding && phase_ != Phase::Joining &&
+      phase_ != Phase::Creating)
+    Show(nickPanel, true);
 }
 
 void MenuCorvan::EnterRequest(Phase phase, const std::string& what) {

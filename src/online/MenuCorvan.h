@@ -165,7 +165,11 @@ class MenuCorvan : public NetworkBehaviour {
   void RefreshWait();
   void HideWait();
   void RefreshNames();  // the queue's nicknames as the players now call themselves
-  void DoPending();
+
+ public:
+  void DoPending();  // scheduled by name
+
+ private:
   // The actor who may start the match: the creator, or the master client once it left.
   [[nodiscard]] int Starter() const;
 

@@ -315,7 +315,10 @@ void AddLobbyToBoardScene(World& w) {
   lobby->roomStatus = roomStatus;
   for (const char* n : {"MenuShade", "Title"})
     if (Transform* t = startScreen->transform().Find(n)) lobby->hideAtStart.emplace_back(&t->gameObject());
-  if (auto* s = w.GetService<LobbySettings>()) lobby->CreateDevRooms = s->devRooms;
+  if (auto* s = w.GetService<LobbySettings>()) {
+    lobby->CreateDevRooms = s->devRooms;
+    lobby->DuelSceneName = s->duelScene;
+  }
   auto* look = inRoom->AddComponent<SlotLook>();
   look->lobby = lobby;
   look->leave = &leave->gameObject();

@@ -6,6 +6,8 @@
 // Depends on: engine, ui, net (NetworkView); online (MenuCorvan), board (GameManager);
 // scenes (art, interface builders).
 #pragma once
+#include <string>
+
 #include "platform/engine/engine.h"
 
 namespace ys {
@@ -17,6 +19,7 @@ inline constexpr int kLobbyViewId = 2;
 class LobbySettings : public WorldService {
  public:
   bool devRooms = false;  // rooms made here allow the force-six (the game runs with --dev)
+  std::string duelScene;  // the scene "LoadRace" loads in a room of the tree duel
 };
 
 namespace scene {

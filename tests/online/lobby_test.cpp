@@ -8,6 +8,7 @@
 #include "online/DiceRollMultiplayer.h"
 #include "platform/net/network_view.h"
 #include "platform/ui/controls.h"
+#include "scenes/lobby_panels.h"
 
 namespace ys::lobbytest {
 namespace {
@@ -348,6 +349,45 @@ TEST_F(LobbyNet, WhenTheCreatorLeavesTheNextPlayerMayStart) {
   EXPECT_FALSE(c.Shown("StartMatchButton"));
   EXPECT_EQ(b.lobby().UserQueue, (std::vector<int32_t>{-1, 3})) << "the new master client sits first";
   EXPECT_EQ(b.lobby().playersName, (std::vector<std::string>{"Bob", "Cid"}));
+}
+
+TEST_F(LobbyNet, TwoDuelPlayersMeetInARoomOfTwoAndTheStartLoadsTheDuelScene) {
+  const auto duel = [](World& w) {
+    w.Service<LobbySettings>().duelScene = "DuelTest";
+    w.RegisterScene(1, "DuelTest", [](World& world) { world.CreateGameObject("DuelRoot"); });
+  };
+  std::vector<LobbyDevice*> d;
+  for (const char* nick : {"Ann", "Bob"}) {
+    devices.push_back(std::make_unique<LobbyDevice>(devices.size() + 21, &hub, 500, duel));
+    d.push_back(devices.back().get());
+    d.back()->lobby().OpenLobby(kDuelMode);
+    d.back()->lobby().edtNickname->text = nick;
+    d.back()->lobby().EnteredNickname();
+    ASSERT_TRUE(Until([&] { return d.back()->net().InRoom(); })) << nick;
+    Rounds(5);  // the second one finds the first one's room in the list
+  }
+  NetRoom* room = d[0]->net().CurrentRoom();
+  ASSERT_TRUE(Until([&] { return room->PlayerCount() == 2; }));
+  EXPECT_EQ(d[1]->net().CurrentRoom()->Name(), room->Name());
+  EXPECT_EQ(room->MaxPlayers(), 2);
+  EXPECT_TRUE(room->CustomProperties().count("Duel"));
+  EXPECT_FALSE(room->CustomProperties().count("Two")) << "never found by a board table's search";
+
+  // The tree choice: the local slot's arrows, and "color" carries the chosen sprite's name.
+  Rounds(3);
+  GameObject* slot = d[1]->lobby().playerMenus[1].get();
+  EXPECT_TRUE(slot->transform().Find("arrow-left")->gameObject().activeSelf());
+  EXPECT_FALSE(d[1]->lobby().playerMenus[0]->transform().Find("arrow-left")->gameObject().activeSelf());
+  d[1]->lobby().NextCar();
+  const std::string chosen = d[1]->lobby().TreeTextures[1]->name;
+  ASSERT_TRUE(Until([&] { return StrProp(*d[0]->net().FindPlayer(2), "color") == chosen; }));
+  EXPECT_EQ(IntProp(*d[0]->net().FindPlayer(2), "car"), 1);
+  EXPECT_EQ(IntProp(*d[0]->net().FindPlayer(2), "spawn"), 1) << "the place is kept";
+
+  d[0]->lobby().CallLoadRace();
+  ASSERT_TRUE(Until([&] { return d[0]->world.Find("DuelRoot") && d[1]->world.Find("DuelRoot"); }));
+  EXPECT_TRUE(d[1]->net().InRoom()) << "the duel is played in the same room";
+  EXPECT_EQ(d[0]->world.Service<Prefs>().GetInt("coins"), 500) << "the duel costs nothing";
 }
 
 TEST(LobbyFailures, NoServiceAndARefusedVersionEachSayWhatWentWrong) {

@@ -1,6 +1,7 @@
 // DiceRoll.cpp - the single-device die and turn cycle.
 // Depends on: engine, ui, media (Animator), input; GameManager, Player, cookie; SoundControl.
 #include "board/DiceRoll.h"
+#include "board/BoardEvents.h"
 #include "board/DiceScript.h"
 
 #include <charconv>
@@ -52,11 +53,48 @@ bool DiceRoll::MatchOver() const {
   return !isGameStart && Gameoverpnlobj && Gameoverpnlobj->activeSelf();
 }
 
+bool DiceRoll::IsComputerSeat(const GameObject* seat) const { return seat && IsComputerMode() && !IsPlayerOne(seat); }
+
+void DiceRoll::GatherTokens() const {
+  if (!tokens_.empty() || !Gamemanagerobj) return;
+  for (const Ref<GameObject>& seat : Gamemanagerobj->AllPlayers)
+    if (Player* p = seat ? seat->GetComponent<Player>() : nullptr)
+      for (const Ref<GameObject>& t : p->cookies)
+        if (cookie* c = t ? t->GetComponent<cookie>() : nullptr) tokens_.emplace_back(c);
+}
+
+bool DiceRoll::BoardBusy() const {
+  GatherTokens();
+  for (const Ref<cookie>& t : tokens_)
+    if (const cookie* c = t.get(); c && (c->isMoving || c->isout || c->istouchedother)) return true;
+  return false;
+}
+
+bool DiceRoll::CanThrow() const {
+  return isGameStart && throwOwed_ && !isRolling && !throwInPlay_ && !MatchOver() && !BoardBusy();
+}
+
+void DiceRoll::SpendThrow() { throwInPlay_ = false; }
+
+void DiceRoll::KeepTurn() {
+  throwOwed_ = true;
+  throwInPlay_ = false;
+  RefreshDieButton();
+}
+
+void DiceRoll::RefreshDieButton() {
+  Button* b = DieButton(die);
+  if (!b) return;
+  const bool on = !IsComputerSeat(CurrentSeat()) && CanThrow();
+  if (b->enabled() != on) b->SetEnabled(on);
+}
+
 // The match is over: no throw runs or is pending, the turn stays where it ended and the die is
 // put away, so nothing of the cycle goes on behind the game-over panel. Reloading the scene
 // starts the next match with a fresh die.
 void DiceRoll::StopForGameOver() {
   isRolling = false;
+  throwWanted_ = false;
   CancelInvoke("DieImage_Click");
   CancelInvoke("Turnpass");
   plydiceanimStop();
@@ -149,6 +187,9 @@ void DiceRoll::Start() {
   numofplayerSelectedinGame = 0;
   isplayersetDcieValue = false;
   currentplayerindx = 0;
+  throwOwed_ = true;  // seat 0 throws first
+  throwWanted_ = false;
+  throwInPlay_ = false;
   setimagesofDice();
   Selectedcolor.clear();
   UpdateRolls();
@@ -202,11 +243,29 @@ void DiceRoll::Init() {
   ShowFace();
 }
 
+// A throw for the seat with the turn: the die button, a computer's scheduled throw, the extra
+// throw after a capture or a token home. It starts now when the seat has a throw to make and
+// the board is still. A throw earned by a move that is still walking (or whose capture is
+// still walked back) starts as soon as the walk ends; a throw the seat has no right to, or one
+// already taken, is dropped.
 void DiceRoll::DieImage_Click() {
   if (MatchOver()) {  // the winning token's extra throw, or one scheduled before the end
     StopForGameOver();
     return;
   }
+  if (isRolling) return;  // a press during a throw neither restarts nor duplicates it
+  if (CanThrow()) {
+    StartThrow();
+    return;
+  }
+  // A computer's throw may be asked for before the move that earns it has ended.
+  if (isGameStart && (throwOwed_ || IsComputerSeat(CurrentSeat()))) throwWanted_ = true;
+  else world().log().Debug("DiceRoll.DieImage_Click: no throw to make now; ignored");
+}
+
+void DiceRoll::StartThrow() {
+  throwOwed_ = false;
+  throwWanted_ = false;
   if (_dSoundControl) _dSoundControl->OnDiceRotation();
   reappeartimer = 0;
   if (Image* ring = RingOf(CurrentSeat())) ring->SetFill(1);
@@ -222,12 +281,24 @@ void DiceRoll::DieImage_Click() {
     ShowFace();
   }
   isRolling = true;
+  if (auto* ev = world().GetService<BoardEvents>()) {
+    BoardEvent e;
+    e.kind = BoardEventKind::Roll;
+    e.seat = CurrentSeat();
+    e.forced = isfromButton;
+    ev->Emit(e);
+  }
 }
 
 void DiceRoll::Set6DiceValue(int value) {
   // Only a die face can be forced; anything else would index past the face arrays.
   if (value < 1 || value > 6) {
     world().log().Warn("DiceRoll.Set6DiceValue: {} is not a die face; ignored", value);
+    return;
+  }
+  // A forced throw is still the seat's one throw: not while another is in play or a token walks.
+  if (!CanThrow()) {
+    world().log().Debug("DiceRoll.Set6DiceValue: no throw to make now; ignored");
     return;
   }
   isfromButton = true;
@@ -242,6 +313,7 @@ void DiceRoll::setDiceValue(Ref<GameObject> inputField) {
   int v = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec != std::errc() || end != s.data() + s.size() || v < 1 || v > 6) return;
+  if (!CanThrow()) return;
   number = v;
   isfromButton = true;
   DieImage_Click();
@@ -272,6 +344,8 @@ void DiceRoll::Update() {
     return;
   }
   if (input_ && input_->touchCount() == 2) return;  // timers stand still during a two-finger gesture
+  if (throwWanted_ && CanThrow()) StartThrow();  // an earned throw, once the walk has ended
+  RefreshDieButton();
 
   const float dt = world().time().deltaTime;
   GameObject* seat = CurrentSeat();
@@ -317,7 +391,8 @@ void DiceRoll::Update() {
     if (labelText_ && lastPlayerTurn != labelText_->text) lastPlayerTurn = labelText_->text;
   }
 
-  if (isDicetap) return;  // no idle timeout while a token is chosen or moving
+  // No idle timeout while a token is chosen or moving, nor while a captured token walks back.
+  if (isDicetap || BoardBusy()) return;
   ring = RingOf(seat);
   if (changeTurn) {
     if (ring) ring->SetFill(1);
@@ -345,31 +420,44 @@ void DiceRoll::EndThrow() {
       if (auto face = script->Next()) currrentDie = *face - 1;
     number = currrentDie + 1;
   }
-  if (IsComputerMode()) {
-    if (!IsPlayerOne(seat) && number == 6) {
-      Invoke("DieImage_Click", 1);  // the computer throws again
-      isplayersetDcieValue = true;
-    } else if (IsPlayerOne(seat) && die) {
-      die->raycastTarget = true;
-    }
-  }
   ShowFace();
-  if (player) player->SetActivePlayers(number);
   dieRolled = true;
   isRolling = false;
+  throwInPlay_ = true;
+  if (auto* ev = world().GetService<BoardEvents>()) {
+    BoardEvent e;
+    e.kind = BoardEventKind::Throw;
+    e.seat = seat;
+    e.value = number;
+    e.forced = isfromButton;
+    ev->Emit(e);
+  }
+  if (player) player->SetActivePlayers(number);
+  const bool computer = IsComputerSeat(seat);
+  if (IsComputerMode() && IsPlayerOne(seat) && die) die->raycastTarget = true;
+
+  if (!player || player->MovableCount(number) == 0) {
+    // No token can take this throw: the turn passes after a short pause, whatever the face,
+    // instead of waiting for the idle timeout with nothing to do.
+    throwInPlay_ = false;
+    Invoke("Turnpass", 1);
+    isfromButton = false;
+    UpdateRolls();
+    return;
+  }
+  // The computer's choice is made afresh for every throw.
+  if (computer) player->isaiplayermove = false;
   if (number == 6) {
+    if (computer) {
+      Invoke("DieImage_Click", 1);  // the computer throws again once the six's move has ended
+      isplayersetDcieValue = true;
+    }
     Show(Child(seat, 5), true);
     if (Image* ring = RingOf(seat)) ring->SetFill(1);
     isDicetap = false;
-    if (IsComputerMode() && !IsPlayerOne(seat) && player) {
-      player->isaiplayermove = false;
-      player->SelectWhichPlayerMove(6);
-    }
-  } else if (player && player->isStartMove) {
-    player->CheckanyotherNearme(number);
+    if (computer) player->SelectWhichPlayerMove(6);
   } else {
-    Invoke("Turnpass", 1);
-    isfromButton = false;
+    player->CheckanyotherNearme(number);
   }
   UpdateRolls();
 }
@@ -381,16 +469,25 @@ void DiceRoll::Turnpass() {
     return;
   }
   const auto& all = Gamemanagerobj->AllPlayers;
+  GameObject* from = CurrentSeat();
   if (die) die->SetEnabled(true);
   plydiceanimStop();
-  if (Image* ring = RingOf(CurrentSeat())) ring->SetFill(1);
+  if (Image* ring = RingOf(from)) ring->SetFill(1);
   reappeartimer = 0;
   currentplayerindx += 1;
   if (_dSoundControl) _dSoundControl->OnTurnPass();
   if (static_cast<size_t>(currentplayerindx) >= all.size()) currentplayerindx = 0;
-  // A throw still pending was meant for the seat that loses the turn (a computer's six with
-  // no legal move); it must not spill into the next seat's turn.
+  // Every pass and throw still scheduled was meant for the seat that loses the turn; none of
+  // them may spill into the next seat's turn.
   CancelInvoke("DieImage_Click");
+  CancelInvoke("Turnpass");
+  GatherTokens();
+  for (const Ref<cookie>& t : tokens_)
+    if (cookie* c = t.get()) c->CancelInvoke("OnSameCookieTurn");
+  changeTurn = false;
+  throwOwed_ = true;
+  throwWanted_ = false;
+  throwInPlay_ = false;
 
   GameObject* seat = CurrentSeat();
   Button* button = DieButton(die);
@@ -426,6 +523,14 @@ void DiceRoll::Turnpass() {
   }
   Show(Child(seat, 5), true);
   isDicetap = false;
+  RefreshDieButton();
+  if (auto* ev = world().GetService<BoardEvents>()) {
+    BoardEvent e;
+    e.kind = BoardEventKind::Turn;
+    e.seat = from;
+    e.other = seat;
+    ev->Emit(e);
+  }
 }
 
 }  // namespace ys

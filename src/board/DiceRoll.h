@@ -96,9 +96,31 @@ class DiceRoll : public Behaviour {
   [[nodiscard]] static bool IsPlayerOne(const GameObject* seat);
   // True once a seat has won: the match no longer runs and the game-over panel shows.
   [[nodiscard]] bool MatchOver() const;
+  // True when a seat of the turn order is played by the computer ("Computer" mode, any seat
+  // but "PlayerOne").
+  [[nodiscard]] bool IsComputerSeat(const GameObject* seat) const;
+
+  // One throw is in play at a time. The seat with the turn has a throw to make when the turn
+  // reaches it and when a move keeps the turn (a six, a capture, a token home); a throw starts
+  // only then, and only while no token walks or is walked back. A finished throw is in play
+  // until a token's move spends it or the turn passes.
+  [[nodiscard]] bool CanThrow() const;
+  [[nodiscard]] bool ThrowInPlay() const { return throwInPlay_; }
+  [[nodiscard]] bool ThrowOwed() const { return throwOwed_; }
+  // True while a token of the match walks its move or is walked back after a capture.
+  [[nodiscard]] bool BoardBusy() const;
+  // A token's move took the throw in play.
+  void SpendThrow();
+  // A move ended without passing the turn: the same seat throws again once the board is still.
+  void KeepTurn();
 
  private:
+  void StartThrow();
   void EndThrow();
+  // The die button takes taps exactly when a human seat may throw.
+  void RefreshDieButton();
+  // Gathers the tokens of the seats in play, once the match is set up.
+  void GatherTokens() const;
   void StopForGameOver();
   void ShowFace();
   [[nodiscard]] const std::vector<std::shared_ptr<Sprite>>* FacesOf(std::string_view colour) const;
@@ -116,6 +138,10 @@ class DiceRoll : public Behaviour {
   Ref<GameObject> labelObj_;   // the current seat's name label, cached per seat
   Ref<Text> labelText_;
   int shownTimer_ = -1;        // whole timer value last written to totalText
+  bool throwOwed_ = true;      // the seat with the turn has a throw to make
+  bool throwWanted_ = false;   // an automatic throw waits for the board to be still
+  bool throwInPlay_ = false;   // a finished throw waits to be spent by a move
+  mutable std::vector<Ref<class cookie>> tokens_;  // tokens of the seats in play
   char timerBuf_[32] = {};
 };
 

@@ -35,9 +35,17 @@ Player::Player() {
 }
 
 bool Player::Movable(const cookie& c, int d) {
+  if (c.isMoving || c.isout || d < 1 || d > 6) return false;
   const int last = static_cast<int>(c.path.size()) - 1;
   if (d == 6 && c.currentStepOnpath == 0) return true;
   return c.currentStepOnpath > 0 && c.currentStepOnpath != last && c.currentStepOnpath + d <= last;
+}
+
+int Player::MovableCount(int d) const {
+  int n = 0;
+  for (const auto& tok : cookies)
+    if (cookie* c = TokenOf(tok); c && Movable(*c, d)) ++n;
+  return n;
 }
 
 bool Player::IsComputerMode() const { return GamemangerScriptobj && GamemangerScriptobj->SelectedGameMode == "Computer"; }
@@ -102,8 +110,11 @@ void Player::Allcookiepos(Ref<GameObject> token, int index) {
   for (size_t i = 0; i < playercookie.size(); ++i) Playermaxpossorting[i] = playercookie[i];
 }
 
-void Player::MoveToken(GameObject* token) {
-  if (cookie* c = token ? token->GetComponent<cookie>() : nullptr) c->Move();
+bool Player::MoveToken(GameObject* token) {
+  cookie* c = token ? token->GetComponent<cookie>() : nullptr;
+  if (!c || !Movable(*c, _pDiceRoll ? _pDiceRoll->number : 0)) return false;
+  c->MoveAsChosen();
+  return true;
 }
 
 void Player::PassTurn() {
@@ -119,16 +130,17 @@ void Player::SelectWhichPlayerMove(int d) {
     // The computer always brings a new token out on a six while it has one in the yard.
     for (const auto& tok : cookies)
       if (cookie* c = TokenOf(tok); c && c->currentStepOnpath == 0) {
-        c->Move();
-        return;
+        if (MoveToken(tok.get())) return;
+        break;
       }
-    return;
   }
   MovePlayerAuto(d);
 }
 
 // The capture search: an own token whose move lands where another seat's token stands.
-// Every examined pair overwrites the verdict, so the last examined pair decides.
+// Every examined pair overwrites the verdict, so the last examined pair decides. The search
+// names a token; when that token may not move (a yard token without a six) or none is named,
+// the seat's ranking chooses, so a legal move is never given away.
 void Player::CheckanyotherNearme(int d) {
   Targetobj = nullptr;
   if (GamemangerScriptobj && numofplayeroutofhome > 1) {
@@ -147,18 +159,16 @@ void Player::CheckanyotherNearme(int d) {
           GameObject* landing = t->path[static_cast<size_t>(t->currentStepOnpath + d)].get();
           const int ui = u->currentStepOnpath;
           GameObject* standing = ui >= 0 && static_cast<size_t>(ui) < u->path.size() ? u->path[static_cast<size_t>(ui)].get() : nullptr;
-          if (landing && standing && landing->name == standing->name) {
-            Targetobj = tok;
-            isaiplayermove = true;
-          } else {
-            Targetobj = nullptr;
-          }
+          Targetobj = landing && standing && landing->name == standing->name ? tok : nullptr;
         }
       }
     }
   }
-  if (Targetobj) MoveToken(Targetobj.get());
-  else MovePlayerAuto(d);
+  if (Targetobj && MoveToken(Targetobj.get())) {
+    isaiplayermove = true;
+    return;
+  }
+  MovePlayerAuto(d);
 }
 
 void Player::MovePlayerAuto(int d) {
@@ -167,30 +177,32 @@ void Player::MovePlayerAuto(int d) {
     cookie* c = TokenOf(cookies[i]);
     return c ? static_cast<int>(c->path.size()) - 1 : 0;
   };
+  auto outCount = [&] {
+    int out = 0;
+    for (size_t i = 0; i < n; ++i)
+      if (playercookie[i] >= 1 && playercookie[i] != lastIndex(i)) {
+        moveautocookieobj = cookies[i];
+        ++out;
+      }
+    return out;
+  };
 
   if (IsLocalMultiplayer()) {
-    // Tokens standing on their start square; the count only grows here.
-    for (size_t i = 0; i < n; ++i)
-      if (playercookie[i] == 1) {
-        moveautocookieobj = cookies[i];
-        numofplayeroutofhome += 1;
-      }
+    // With one token out, it moves by itself when the throw fits it; with more, the player
+    // taps one of the highlighted tokens. The count is taken afresh, so it stays true after
+    // captures and yard exits.
+    numofplayeroutofhome = outCount();
     if (numofplayeroutofhome == 1) MoveToken(moveautocookieobj.get());
-    return;  // a human with a choice taps; one without a move loses the turn by the idle timeout
+    return;
   }
   if (!IsComputerMode()) return;
 
   if (gameObject().name == "PlayerOne") {
     // Automatic moves for the human when the choice is forced.
-    numofplayeroutofhome = 0;
-    for (size_t i = 0; i < n; ++i)
-      if (playercookie[i] >= 1 && playercookie[i] != lastIndex(i)) {
-        moveautocookieobj = cookies[i];
-        numofplayeroutofhome += 1;
-      }
+    numofplayeroutofhome = outCount();
     if (numofplayeroutofhome == 1) {
       cookie* c = TokenOf(moveautocookieobj);
-      if (c && c->Fits(d)) c->Move();
+      if (c && c->Fits(d)) MoveToken(moveautocookieobj.get());
       else PassTurn();
       return;
     }
@@ -207,28 +219,29 @@ void Player::MovePlayerAuto(int d) {
     return;  // two or more: the human taps one of the highlighted tokens
   }
 
-  // The computer's choice: the token farthest along whose move fits, rank by rank.
+  // The computer's choice: the token farthest along that may move, rank by rank.
   numofplayeroutofhome = 0;
   Playermaxpossorting.resize(playercookie.size());
   for (size_t i = 0; i < playercookie.size(); ++i) {
     Playermaxpossorting[i] = playercookie[i];
     if (i < n && playercookie[i] > 0 && playercookie[i] != lastIndex(i)) numofplayeroutofhome += 1;
   }
-  if (numofplayeroutofhome < 1) return;  // no move and no turn pass: the idle timeout passes it
+  if (numofplayeroutofhome < 1 && MovableCount(d) == 0) return;
   std::sort(Playermaxpossorting.begin(), Playermaxpossorting.end());
   int k = forplayerSelectinmaxsorting = 1;
   const int count = static_cast<int>(Playermaxpossorting.size());
+  moveautocookieobj = nullptr;
   for (size_t i = 0; i < n && k <= count;) {
     if (playercookie[i] == Playermaxpossorting[static_cast<size_t>(count - k)] && !isaiplayermove) {
       cookie* c = TokenOf(cookies[i]);
-      if (!c || !c->Fits(d)) {
+      if (!c || !Movable(*c, d)) {
         moveautocookieobj = nullptr;
         forplayerSelectinmaxsorting = ++k;
         i = 0;  // the scan starts again from the first token
         continue;
       }
       moveautocookieobj = cookies[i];
-      c->Move();
+      MoveToken(cookies[i].get());
       isaiplayermove = true;
     }
     ++i;

@@ -57,11 +57,16 @@ class Player : public Behaviour {
 
   void Start() override;
 
-  // True when the token may be moved with a throw of `d`.
+  // True when the token may be moved with a throw of `d`: a six brings a yard token out, any
+  // throw that fits moves a token that is out and not home. A token walking or being walked
+  // back is never movable.
   [[nodiscard]] static bool Movable(const cookie& c, int d);
+  // The seat's tokens movable with a throw of `d`.
+  [[nodiscard]] int MovableCount(int d) const;
 
  private:
-  void MoveToken(GameObject* token);
+  // Starts the move of a token chosen by the seat; false when the token may not move.
+  bool MoveToken(GameObject* token);
   void PassTurn();
   [[nodiscard]] bool IsComputerMode() const;
   [[nodiscard]] bool IsLocalMultiplayer() const;

@@ -2,6 +2,7 @@
 // Depends on: engine, ui, physics2d; DiceRoll, Player, GameManager; SoundControl.
 #include "board/cookie.h"
 
+#include "board/BoardEvents.h"
 #include "board/DiceRoll.h"
 #include "board/GameManager.h"
 #include "board/Player.h"
@@ -17,9 +18,8 @@ GameObject* Child(GameObject* parent, int index) {
   return parent ? parent->transform().GetChildObject(index) : nullptr;
 }
 
-void EnableDieButton(DiceRoll& d) {
-  if (d.die)
-    if (auto* b = d.die->gameObject().GetComponent<Button>()) b->SetEnabled(true);
+void Report(World& w, BoardEvent e) {
+  if (auto* ev = w.GetService<BoardEvents>()) ev->Emit(e);
 }
 
 }  // namespace
@@ -59,16 +59,22 @@ void cookie::Start() {
   istouchedother = false;
 }
 
-void cookie::Move() {
+void cookie::Move() { StartMove(false); }
+
+void cookie::MoveAsChosen() { StartMove(true); }
+
+void cookie::StartMove(bool automatic) {
   if (!_cDiceR) return;
   DiceRoll& dice = *_cDiceR;
   // Refused moves change nothing: a token already walking or being walked back, a token of a
   // seat that does not have the turn (its buttons may still be enabled from an earlier turn),
-  // no throw to spend, or a throw that would carry the token past its final home square.
+  // no throw to spend, another token still walking, or a throw that would carry the token past
+  // its final home square.
   const char* refused = nullptr;
   if (isMoving || isout) refused = "already moving";
   else if (Playerobj && dice.CurrentSeat() && dice.CurrentSeat() != Playerobj.get()) refused = "not this seat's turn";
-  else if (dice.number < 1 || dice.number > 6) refused = "no throw to spend";
+  else if (!dice.ThrowInPlay() || dice.number < 1 || dice.number > 6) refused = "no throw to spend";
+  else if (dice.BoardBusy()) refused = "another token is walking";
   else if (currentStepOnpath > 0 && (IsHome() || !Fits(dice.number))) refused = "the throw does not fit";
   if (refused) {
     world().log().Debug("cookie.Move {}: {}; ignored", objectName(), refused);
@@ -84,19 +90,35 @@ void cookie::Move() {
   if (seat) seat->Deactiveplayers();
   DiceValue = dice.number;
   dice.number = 0;
+  dice.SpendThrow();
+  const int from = currentStepOnpath;
   ishavetopassturn = DiceValue != 6;
   if (DiceValue == 6) dice.reappeartimer = 0;
   SetCollider(false);
   dice.isDicetap = true;
+  BoardEvent e;
+  e.kind = BoardEventKind::Move;
+  e.seat = Playerobj.get();
+  e.token = &gameObject();
+  e.value = from;
+  e.automatic = automatic;
   if (currentStepOnpath > 0 || DiceValue == 6) {
     isMoving = true;
     if (currentStepOnpath == 0) {
-      // A six moves a yard token exactly one square, onto its start square.
-      if (seat) seat->isStartMove = true;
+      // A six moves a yard token exactly one square, onto its start square; the seat has one
+      // more token out.
+      if (seat) {
+        seat->isStartMove = true;
+        seat->numofplayeroutofhome += 1;
+      }
       DiceValue = 1;
     }
+    e.to = from + DiceValue;
+    Report(world(), e);
   } else {
     isMoving = false;
+    e.to = from;
+    Report(world(), e);
     dice.Turnpass();  // a yard token without a six: the turn is lost
   }
 }
@@ -132,9 +154,22 @@ void cookie::Arrive() {
   Player* seat = Seat();
   isMoving = false;
   currentStepOnpath += DiceValue;
-  if (IsHome()) {
+  // The seat's record follows before anything else: the next throw reads it.
+  if (seat) seat->Allcookiepos(&gameObject(), currentStepOnpath);
+  DiceValue = 0;
+  Stepmove = 0;
+  BoardEvent e;
+  e.seat = Playerobj.get();
+  e.token = &gameObject();
+  e.kind = BoardEventKind::Arrive;
+  e.value = currentStepOnpath;
+  Report(world(), e);
+  const bool home = IsHome();
+  if (home) {
     if (GameObject* marker = Child(dice.CurrentSeat(), 5)) marker->SetActive(true);
     dice.isDicetap = false;
+    e.kind = BoardEventKind::Home;
+    Report(world(), e);
     if (seat) {
       seat->moveautocookieobj = nullptr;
       seat->numofplayeroutofhome -= 1;
@@ -144,13 +179,16 @@ void cookie::Arrive() {
         if (dice.Gameoverpnlobj) {
           dice.Gameoverpnlobj->SetActive(true);
           if (GameObject* c4 = Child(dice.Gameoverpnlobj.get(), 4))
-            if (auto* t = c4->GetComponent<Text>()) t->text = Playerobj->name + "Win ...!!!";
+            if (auto* t = c4->GetComponent<Text>()) {
+              t->text = Playerobj->name + "Win ...!!!";
+              e.text = t->text;
+            }
         }
+        e.kind = BoardEventKind::GameOver;
+        Report(world(), e);
       }
     }
     ishavetopassturn = false;
-    isMoving = false;
-    dice.DieImage_Click();  // bringing a token home gives another throw without a tap
   }
   if (ishavetopassturn) {
     dice.Turnpass();
@@ -159,11 +197,9 @@ void cookie::Arrive() {
     // timeout alive, so a following throw with no movable token still loses the turn.
     ishavetopassturn = true;
     dice.isDicetap = false;
+    dice.KeepTurn();
+    if (home) dice.DieImage_Click();  // bringing a token home gives another throw without a tap
   }
-  if (seat) seat->Allcookiepos(&gameObject(), currentStepOnpath);
-  DiceValue = 0;
-  Stepmove = 0;
-  EnableDieButton(dice);
 }
 
 void cookie::OnTriggerEnter2D(Collider2D& other) {
@@ -183,6 +219,13 @@ void cookie::OnTriggerEnter2D(Collider2D& other) {
   walkBackStarted_ = false;
   if (_cSoundControl) _cSoundControl->OnTieSound();
   backtopavilion();
+  BoardEvent e;
+  e.kind = BoardEventKind::Capture;
+  e.seat = Playerobj.get();
+  e.token = &gameObject();
+  e.other = &obj;
+  e.value = victim->currentStepOnpath;
+  Report(world(), e);
 }
 
 void cookie::backtopavilion() {
@@ -233,6 +276,11 @@ void cookie::FinishWalkBack() {
   isout = false;
   Stepmove = 0;
   timer = 0;
+  BoardEvent e;
+  e.kind = BoardEventKind::Yard;
+  e.seat = Playerobj.get();
+  e.token = &gameObject();
+  Report(world(), e);
 }
 
 void cookie::OnSameCookieTurn() {
@@ -242,8 +290,10 @@ void cookie::OnSameCookieTurn() {
   GameObject* seat = dice.CurrentSeat();
   // The extra throw belongs to the capturing seat; if the turn has moved on it is dropped.
   if (Playerobj && seat != Playerobj.get()) return;
+  // The extra throw is thrown for every seat but "PlayerOne", which taps the die itself. It is
+  // the seat's one throw after the capture: dropped when the player has already thrown it, and
+  // taken only once no token walks.
   if (!DiceRoll::IsPlayerOne(seat)) {
-    dice.isRolling = true;
     dice.DieImage_Click();
     if (Player* p = seat ? seat->GetComponent<Player>() : nullptr) p->isaiplayermove = false;
   }
@@ -253,7 +303,7 @@ void cookie::OnSameCookieTurn() {
         portrait->SetActive(true);
         if (auto* img = portrait->GetComponent<Image>()) img->SetFill(1);
       }
-  dice.isDicetap = false;
+  if (!dice.BoardBusy()) dice.isDicetap = false;
 }
 
 }  // namespace ys

@@ -51,7 +51,10 @@ class cookie : public Behaviour {
   float TileSize = 70;
 
   // Operations, exposed by name: "Move", "OnSameCookieTurn", "backtopavilion", "setbox".
+  // Move is the token's button: the player's own choice.
   void Move();
+  // The same move, chosen by the seat (the computer, or a forced move of a human seat).
+  void MoveAsChosen();
   void OnSameCookieTurn();
   void backtopavilion();
   void setbox();
@@ -65,6 +68,7 @@ class cookie : public Behaviour {
   [[nodiscard]] bool IsHome() const;
 
  private:
+  void StartMove(bool automatic);
   void Arrive();
   void WalkBack();
   // Puts a captured token on its yard slot and settles its seat's counters and record.

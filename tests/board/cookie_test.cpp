@@ -38,8 +38,11 @@ TEST_F(CookieTest, SixBringsAYardTokenOntoItsStartSquareAndKeepsTheTurn) {
 }
 
 TEST_F(CookieTest, YardTokenWithoutASixLosesTheTurn) {
-  bw.ForceThrow(4);
-  s.dice->number = 4;
+  PlaceToken(s, kRed, 2, 5);
+  PlaceToken(s, kRed, 3, 9);
+  s.seat(0).isStartMove = true;
+  bw.ForceThrow(4);  // two tokens may move: the throw waits for a tap
+  ASSERT_TRUE(s.dice->ThrowInPlay());
   s.token(kRed, 0).Move();
   EXPECT_FALSE(s.token(kRed, 0).isMoving);
   EXPECT_EQ(s.token(kRed, 0).currentStepOnpath, 0);
@@ -208,6 +211,48 @@ TEST_F(CookieTest, ComputerCaptureThrowsAgainAfterTwoAndAHalfSeconds) {
   EXPECT_FALSE(s.dice->isRolling);
   const int f = bw.RunUntil([&] { return s.dice->isRolling || s.dice->number != 0; }, 60);
   EXPECT_LT(f, 30);  // the extra throw of the capture
+  EXPECT_EQ(bw.TurnSeat(), 1);
+}
+
+}  // namespace
+}  // namespace ys::test
+
+namespace ys::test {
+namespace {
+
+// "Local Multiplayer": the capture earns one extra throw. The player throws it at once and
+// walks a six; the automatic extra throw that comes due during that walk is not thrown again,
+// neither during the walk nor after it.
+TEST(CookieLocal, CaptureGivesOneExtraThrowNeverTwo) {
+  BoardWorld bw(5);
+  bw.StartMatch("Local Multiplayer", 4, "Red");
+  BoardScene& s = bw.scene;
+  cookie& hunter = s.token(kGreen, 0);
+  cookie& runner = s.token(kGreen, 1);
+  PlaceToken(s, kGreen, 0, 3);
+  PlaceToken(s, kGreen, 1, 20);
+  PlaceToken(s, kRed, 1, 19);  // on Green's index 6
+  s.seat(1).isStartMove = true;
+  s.seat(1).numofplayeroutofhome = 2;
+  bw.GiveTurn(1);
+  bw.ForceThrow(3);
+  hunter.GetComponent<Button>()->Press();
+  bw.RunUntil([&] { return !hunter.isMoving; }, 100);
+  ASSERT_TRUE(hunter.istouchedother);
+  bw.RunUntil([&] { return !s.dice->BoardBusy(); }, 100);
+  bw.Run(40);
+  bw.ForceThrow(6);  // the extra throw, tapped
+  runner.GetComponent<Button>()->Press();
+  ASSERT_TRUE(runner.isMoving);
+  while (runner.isMoving) {
+    bw.Run(1);
+    ASSERT_FALSE(s.dice->isRolling) << "a throw during the walk";
+  }
+  for (int f = 0; f < 120; ++f) {
+    bw.Run(1);
+    ASSERT_FALSE(s.dice->isRolling) << "a second extra throw for one capture, frame " << f;
+  }
+  EXPECT_TRUE(s.dice->CanThrow());  // the six's throw waits for the player's tap
   EXPECT_EQ(bw.TurnSeat(), 1);
 }
 

@@ -120,13 +120,80 @@ TEST(Dice, ComputerSixWithNoLegalMoveDoesNotSpillAThrow) {
   bw.GiveTurn(1);
   s.dice->CancelInvoke("DieImage_Click");
   bw.ForceThrow(6);
+  // The turn passes after the one-second pause; nothing is thrown meanwhile.
+  EXPECT_EQ(bw.TurnSeat(), 1);
+  for (int f = 0; f < 60 && bw.TurnSeat() == 1; ++f) {
+    bw.Run(1);
+    ASSERT_FALSE(s.dice->isRolling) << "stray throw at frame " << f;
+  }
   EXPECT_EQ(bw.TurnSeat(), 2);
-  // A spilled throw would start one second after the six and roll until 1.5 s.
   for (int f = 0; f < 110; ++f) {
     bw.Run(1);
     ASSERT_FALSE(s.dice->isRolling) << "stray throw at frame " << f;
   }
   EXPECT_LE(bw.RunUntil([&] { return s.dice->isRolling; }, 30), 15);  // seat 2's own throw at 2 s
+}
+
+// A computer's six on a token far out walks seven squares' worth of frames, longer than the
+// one second after which the computer throws again: that throw waits for the walk's end.
+TEST(Dice, ComputerThrowAfterASixWaitsForTheWalkToEnd) {
+  BoardWorld bw;
+  bw.StartMatch("Computer", 4, "Red");
+  BoardScene& s = bw.scene;
+  for (int i = 0; i < 4; ++i) PlaceToken(s, 1, i, 10 + i);  // none in the yard
+  s.seat(1).isStartMove = true;
+  bw.GiveTurn(1);
+  s.dice->CancelInvoke("DieImage_Click");
+  bw.ForceThrow(6);
+  cookie& walker = s.token(1, 3);
+  ASSERT_TRUE(walker.isMoving);
+  int walkFrames = 0;
+  while (walker.isMoving && walkFrames < 200) {
+    bw.Run(1);
+    ++walkFrames;
+    if (walker.isMoving) ASSERT_FALSE(s.dice->isRolling) << "a throw while the six's token walks, frame " << walkFrames;
+  }
+  EXPECT_EQ(walkFrames, 70);
+  EXPECT_LE(bw.RunUntil([&] { return s.dice->isRolling; }, 60), 2);  // then at once
+  EXPECT_EQ(bw.TurnSeat(), 1);
+}
+
+// The die takes taps only while the human seat has a throw to make and no token walks; the
+// throw earned by a move comes after the walk.
+TEST(Dice, DieButtonOnlyWhileTheSeatMayThrow) {
+  BoardWorld bw;
+  bw.StartMatch("Local Multiplayer", 4, "Red");
+  BoardScene& s = bw.scene;
+  bw.Run(1);
+  EXPECT_TRUE(s.dieButton().enabled());
+  bw.ForceThrow(6);
+  EXPECT_FALSE(s.dieButton().enabled()) << "a throw is in play";
+  s.dice->DieImage_Click();
+  EXPECT_FALSE(s.dice->isRolling) << "one throw in play at a time";
+  cookie& c = s.token(0, 0);
+  c.GetComponent<Button>()->Press();
+  while (c.isMoving) {
+    bw.Run(1);
+    if (c.isMoving) ASSERT_FALSE(s.dieButton().enabled());
+  }
+  bw.Run(1);
+  EXPECT_TRUE(s.dieButton().enabled()) << "the six's extra throw";
+}
+
+// A turn change cancels every pass and throw scheduled for the old turn.
+TEST(Dice, TurnChangeCancelsWhatWasScheduledForTheOldTurn) {
+  BoardWorld bw;
+  bw.StartMatch("Local Multiplayer", 4, "Red");
+  BoardScene& s = bw.scene;
+  s.dice->Invoke("Turnpass", 1);
+  s.dice->Invoke("DieImage_Click", 1);
+  s.token(0, 0).Invoke("OnSameCookieTurn", 2.5f);
+  s.dice->Turnpass();
+  EXPECT_FALSE(s.dice->IsInvoking("Turnpass"));
+  EXPECT_FALSE(s.dice->IsInvoking("DieImage_Click"));
+  EXPECT_FALSE(s.token(0, 0).IsInvoking("OnSameCookieTurn"));
+  bw.Run(200);
+  EXPECT_EQ(bw.TurnSeat(), 1);
 }
 
 TEST(Dice, IdleHumanLosesTheTurnAfterTenSeconds) {

@@ -1,6 +1,8 @@
 // fixture.cpp - the board test scene. Depends on: fixture.h.
 #include "fixture.h"
 
+#include <gtest/gtest.h>
+
 #include "online/DiceRollMultiplayer.h"
 #include "online/MenuCorvan.h"
 #include "online/Playermul.h"
@@ -305,6 +307,7 @@ const std::string& BoardWorld::GameOverText() const {
 }
 
 void BoardWorld::ForceThrow(int v) {
+  if (!scene.dice->CanThrow()) ADD_FAILURE() << "ForceThrow(" << v << "): the seat has no throw to make now";
   scene.dice->Set6DiceValue(v);
   RunUntil([&] { return !scene.dice->isRolling; }, 60);
 }

@@ -80,7 +80,7 @@ TEST_F(SeatTest, ComputerMovesTheFarthestTokenThatFits) {
       {{kLast - 4, 12, kLast, kLast}, 5, 1},     // farthest overshoots: next rank
       {{kLast - 1, kLast - 1, kLast - 2, kLast - 2}, 3, -1},  // nothing fits, none in yard
       {{20, 0, 20, kLast}, 3, 0},                // ties: the earlier token
-      {{kLast - 1, 0, kLast, kLast}, 4, 1},      // ranks reach the yard: the yard token, turn lost
+      {{kLast - 1, 0, kLast, kLast}, 4, -1},     // only a yard token left: no legal move, no yard token thrown away
   };
   for (const Case& c : cases) {
     BoardWorld w(3);
@@ -91,23 +91,23 @@ TEST_F(SeatTest, ComputerMovesTheFarthestTokenThatFits) {
     w.scene.dice->CancelInvoke("DieImage_Click");
     w.ForceThrow(c.d);
     for (int i = 0; i < 4; ++i)
-      EXPECT_EQ(w.scene.token(kGreen, i).isMoving, i == c.moves && c.at[static_cast<size_t>(c.moves)] > 0)
-          << "case moves " << c.moves << " token " << i;
-    const bool passes = c.moves < 0 || c.at[static_cast<size_t>(c.moves)] == 0;
-    EXPECT_EQ(w.TurnSeat(), passes ? 2 : 1) << "case moves " << c.moves;
+      EXPECT_EQ(w.scene.token(kGreen, i).isMoving, i == c.moves) << "case moves " << c.moves << " token " << i;
+    EXPECT_EQ(w.TurnSeat(), 1) << "case moves " << c.moves;
+    // With no legal move the turn passes after the one-second pause.
+    if (c.moves < 0) EXPECT_NEAR(w.RunUntil([&] { return w.TurnSeat() != 1; }, 900), 60, 2);
+    EXPECT_EQ(w.TurnSeat(), c.moves < 0 ? 2 : 1);
   }
 }
 
-TEST_F(SeatTest, ComputerWithNothingOutLeavesThePassToTheIdleTimeout) {
+// Nothing to move is no reason to sit out the ten-second idle timeout.
+TEST_F(SeatTest, ComputerWithNothingOutPassesAfterOneSecond) {
   Start("Computer");
   for (int i = 0; i < 2; ++i) PlaceToken(s, kGreen, i, kLast);
   s.seat(1).isStartMove = true;  // a token has been out before
   GreenToThrow();
   bw.ForceThrow(3);
   EXPECT_EQ(bw.TurnSeat(), 1);
-  const int frames = bw.RunUntil([&] { return bw.TurnSeat() != 1; }, 900);
-  EXPECT_GT(frames, 500);
-  EXPECT_LT(frames, 620);
+  EXPECT_NEAR(bw.RunUntil([&] { return bw.TurnSeat() != 1; }, 900), 60, 2);
 }
 
 TEST_F(SeatTest, HumanWithOneFittingTokenMovesWithoutATap) {
@@ -137,6 +137,8 @@ TEST_F(SeatTest, HumanWhoseOnlyTokenCannotMoveLosesTheTurn) {
   PlaceToken(s, kRed, 0, kLast - 1);
   s.seat(0).isStartMove = true;
   bw.ForceThrow(4);
+  EXPECT_FALSE(s.token(kRed, 0).transform().GetChildObject(1)->activeSelf());
+  EXPECT_NEAR(bw.RunUntil([&] { return bw.TurnSeat() != 0; }, 900), 60, 2);
   EXPECT_EQ(bw.TurnSeat(), 1);
 }
 
@@ -155,6 +157,63 @@ TEST_F(SeatTest, CaptureSearchMovesTheTokenThatLandsOnAnOpponent) {
   EXPECT_TRUE(Moving(kRed, 3));
   EXPECT_FALSE(Moving(kRed, 2));
   EXPECT_EQ(s.seat(0).Targetobj.get(), &s.token(kRed, 3).gameObject());
+}
+
+// A match found early in the capture search is overwritten by later pairs: the search names no
+// token, and the computer still plays its farthest token instead of sitting the turn out.
+TEST_F(SeatTest, OverwrittenCaptureSearchStillPlaysALegalMove) {
+  Start("Computer");
+  PlaceToken(s, kGreen, 0, 10);
+  PlaceToken(s, kGreen, 1, 20);
+  // Red_1 stands where Green_1 lands with a 4 (Green's index 14).
+  int redAt = 1;
+  while (redAt < kLast && s.token(kRed, 0).path[static_cast<size_t>(redAt)].get() != s.token(kGreen, 0).path[14].get()) ++redAt;
+  ASSERT_LT(redAt, kLast);
+  PlaceToken(s, kRed, 0, redAt);
+  s.seat(1).isStartMove = true;
+  s.seat(1).numofplayeroutofhome = 2;
+  GreenToThrow();
+  bw.ForceThrow(4);
+  EXPECT_EQ(s.seat(1).Targetobj.get(), nullptr);  // the last pair decided: no target
+  EXPECT_TRUE(Moving(kGreen, 1));                  // the ranking's first choice
+  EXPECT_EQ(bw.TurnSeat(), 1);
+}
+
+// A token walked back after a capture, or one walking, is never offered; yard tokens only
+// with a six, tokens out only with a throw that fits, home tokens never.
+TEST_F(SeatTest, MovableTable) {
+  Start("Local Multiplayer");
+  cookie& c = s.token(kRed, 0);
+  struct Case {
+    int at, d;
+    bool walking, walkedBack, movable;
+  };
+  const Case cases[] = {
+      {0, 6, false, false, true},  {0, 5, false, false, false}, {10, 3, false, false, true},
+      {kLast - 3, 3, false, false, true}, {kLast - 3, 4, false, false, false}, {kLast, 1, false, false, false},
+      {10, 3, true, false, false}, {10, 3, false, true, false},
+  };
+  for (const Case& k : cases) {
+    c.currentStepOnpath = k.at;
+    c.isMoving = k.walking;
+    c.isout = k.walkedBack;
+    EXPECT_EQ(Player::Movable(c, k.d), k.movable) << "at " << k.at << " throw " << k.d;
+  }
+  c.isMoving = c.isout = false;
+  c.currentStepOnpath = 0;
+}
+
+// A six brings a yard token out and counts it, so the seat's count of tokens out stays true
+// after yard exits and captures.
+TEST_F(SeatTest, LocalCountOfTokensOutFollowsYardExitsAndCaptures) {
+  Start("Local Multiplayer");
+  bw.ForceThrow(6);
+  s.token(kRed, 0).GetComponent<Button>()->Press();
+  EXPECT_EQ(s.seat(0).numofplayeroutofhome, 1);
+  bw.RunUntil([&] { return !s.token(kRed, 0).isMoving; }, 100);
+  bw.ForceThrow(6);
+  s.token(kRed, 1).GetComponent<Button>()->Press();
+  EXPECT_EQ(s.seat(0).numofplayeroutofhome, 2);
 }
 
 // "Local Multiplayer": a six that moves keeps the turn; a following throw with no movable

@@ -2,8 +2,9 @@
 // and components, frame by frame at 1/60 s, with the built-in tapper on the human seats.
 // Writes an event log (JSON lines), dumps the board, and measures throughput.
 // Exit codes: 0 every match finished, 1 a file could not be written, 2 misuse, 3 a match
-// reached --max-frames unfinished, 4 the devices of an online match (or of a duel) disagreed on
-// the board or broke a rule of the turn cycle.
+// reached --max-frames unfinished, 4 the referee saw a single-device match break a rule, or
+// the devices of an online match (or of a duel) disagreed on the board or broke a rule of the
+// turn cycle.
 //
 // Online matches (--online): one World per device in this process, through the in-process
 // room hub or, with --server, a real yardstar-roomd; every device's seat is played by the
@@ -243,7 +244,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  int unfinished = 0;
+  int unfinished = 0, broken = 0;
   int64_t totalFrames = 0, minFrames = std::numeric_limits<int64_t>::max(), maxFrames = 0;
   const auto t0 = std::chrono::steady_clock::now();
   for (int m = 0; m < matches; ++m) {
@@ -251,8 +252,14 @@ int main(int argc, char** argv) {
     totalFrames += r.frames;
     minFrames = std::min(minFrames, r.frames);
     maxFrames = std::max(maxFrames, r.frames);
-    if (!r.finished) ++unfinished;
-    if (!bench) {
+    if (!r.violation.empty()) {
+      ++broken;
+      std::fprintf(stderr, "yardstar-sim: match %d, frame %lld: %s\n", r.match,
+                   static_cast<long long>(r.violationFrame), r.violation.c_str());
+    } else if (!r.finished) {
+      ++unfinished;
+    }
+    if (!bench && r.violation.empty()) {
       if (r.finished)
         std::printf("match %d: %s after %lld frames (%d throws, %d moves, %d captures)\n", r.match,
                     r.gameOverText.c_str(), static_cast<long long>(r.frames), r.throws, r.moves, r.captures);
@@ -275,6 +282,10 @@ int main(int argc, char** argv) {
     std::printf("frames per second: %.0f\n", secs > 0 ? totalFrames / secs : 0.0);
     std::printf("frames per match: mean %.1f, min %lld, max %lld\n", static_cast<double>(totalFrames) / matches,
                 static_cast<long long>(minFrames), static_cast<long long>(maxFrames));
+  }
+  if (broken > 0) {
+    std::fprintf(stderr, "yardstar-sim: %d of %d matches broke a rule\n", broken, matches);
+    return 4;
   }
   if (unfinished > 0) {
     std::fprintf(stderr, "yardstar-sim: %d of %d matches reached --max-frames unfinished\n", unfinished, matches);

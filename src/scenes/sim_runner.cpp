@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "board/BoardEvents.h"
 #include "board/DiceRoll.h"
 #include "board/DiceScript.h"
 #include "board/GameManager.h"
@@ -17,6 +18,7 @@
 #include "scenes/art/game_art.h"
 #include "scenes/board_layout.h"
 #include "scenes/match_observer.h"
+#include "scenes/match_referee.h"
 #include "scenes/scenes.h"
 
 namespace ys {
@@ -65,6 +67,7 @@ SimRunner::SimRunner(SimOptions options, std::ostream* events) : opt_(std::move(
   w.Service<Physics2D>();
   w.Service<AudioMixer>();
   w.Service<ArtSettings>().boardPixels = opt_.boardPixels;
+  w.Service<BoardEvents>();
   if (!opt_.dice.empty()) w.AddService(std::make_unique<DiceScript>(opt_.dice));
   RegisterGameScenes(w);
 }
@@ -104,8 +107,12 @@ MatchResult SimRunner::RunMatch() {
   auto* observer = driver->AddComponent<MatchObserver>();
   observer->match = match_;
   observer->firstFrame = matchStart_;
-  observer->taps = &taps_;
   if (events_) observer->sink = [this](nlohmann::ordered_json j) { Write(j); };
+  Ref<MatchReferee> referee;
+  if (opt_.referee) {
+    referee = driver->AddComponent<MatchReferee>();
+    referee->firstFrame = matchStart_;
+  }
 
   // The start screens, by their controls.
   for (const std::string& control : scene::StartPresses(opt_.mode != "Computer", opt_.players == 4, opt_.colour))
@@ -114,6 +121,7 @@ MatchResult SimRunner::RunMatch() {
   Ref<MatchObserver> obs = observer;
   while (w.time().frameCount - matchStart_ < opt_.maxFrames) {
     if (obs && obs->gameOver) break;
+    if (referee && !referee->violation().empty()) break;
     Step();
   }
   r.frames = w.time().frameCount - matchStart_;
@@ -125,6 +133,17 @@ MatchResult SimRunner::RunMatch() {
     r.moves = obs->moves;
     r.captures = obs->captures;
     r.turns = obs->turns;
+  }
+  if (referee && !referee->violation().empty()) {
+    r.finished = false;
+    r.violation = referee->violation();
+    r.violationFrame = referee->violationFrame();
+    nlohmann::ordered_json v;
+    v["frame"] = r.violationFrame;
+    v["match"] = match_;
+    v["ev"] = "violation";
+    v["rule"] = r.violation;
+    Write(v);
   }
   nlohmann::ordered_json end;
   end["frame"] = r.frames;

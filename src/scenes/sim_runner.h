@@ -1,7 +1,8 @@
 // sim_runner.h - plays whole single-device matches headless through the real board scene
 // and components, frame by frame with a fixed step: the start screens are driven by their
 // controls, the built-in tapper plays the human seats, a match observer writes the event
-// log (one JSON object per line). Used by yardstar-sim and by tests, in-process.
+// log (one JSON object per line) and a referee checks the rules on every frame: the first
+// rule broken ends the match. Used by yardstar-sim and by tests, in-process.
 // Depends on: engine, prefs, ui, physics2d; scenes (board scene, tapper, match observer);
 // board (DiceScript).
 #pragma once
@@ -28,6 +29,7 @@ struct SimOptions {
   float dt = 1.0f / 60.0f;
   int boardPixels = 96;            // board picture size (nothing is drawn headless)
   bool verbose = false;            // engine log to standard error
+  bool referee = true;             // check the rules on every frame; a broken rule ends the match
 };
 
 struct MatchResult {
@@ -37,6 +39,8 @@ struct MatchResult {
   int winnerSeat = -1;
   std::string gameOverText;
   int throws = 0, moves = 0, captures = 0, turns = 0;
+  std::string violation;           // the first rule the game broke ("" when none)
+  int64_t violationFrame = -1;
 };
 
 // Checks the options; an empty string when they are usable, else a one-line reason.
@@ -53,7 +57,7 @@ class SimRunner {
   SimRunner& operator=(const SimRunner&) = delete;
 
   // Plays the next match: reloads scene 0, goes through the start screens, plays until the
-  // game-over panel shows or the frame limit is reached.
+  // game-over panel shows, the referee sees a rule broken or the frame limit is reached.
   MatchResult RunMatch();
 
   [[nodiscard]] World& world() { return *world_; }

@@ -317,7 +317,7 @@ void AddLobbyToBoardScene(World& w) {
     if (Transform* t = startScreen->transform().Find(n)) lobby->hideAtStart.emplace_back(&t->gameObject());
   if (auto* s = w.GetService<LobbySettings>()) {
     lobby->CreateDevRooms = s->devRooms;
-    lobby->DuelSceneName = s->duelScene;
+    if (!s->duelScene.empty()) lobby->DuelSceneName = s->duelScene;  // else the scene's own
   }
   auto* look = inRoom->AddComponent<SlotLook>();
   look->lobby = lobby;

@@ -19,7 +19,7 @@ inline constexpr int kLobbyViewId = 2;
 class LobbySettings : public WorldService {
  public:
   bool devRooms = false;  // rooms made here allow the force-six (the game runs with --dev)
-  std::string duelScene;  // the scene "LoadRace" loads in a room of the tree duel
+  std::string duelScene;  // set: the scene "LoadRace" loads in a duel room (else the board scene's choice)
 };
 
 namespace scene {

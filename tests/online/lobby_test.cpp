@@ -9,6 +9,7 @@
 #include "platform/net/network_view.h"
 #include "platform/ui/controls.h"
 #include "scenes/lobby_panels.h"
+#include "treeduel/DuelNames.h"
 
 namespace ys::lobbytest {
 namespace {
@@ -388,6 +389,12 @@ TEST_F(LobbyNet, TwoDuelPlayersMeetInARoomOfTwoAndTheStartLoadsTheDuelScene) {
   ASSERT_TRUE(Until([&] { return d[0]->world.Find("DuelRoot") && d[1]->world.Find("DuelRoot"); }));
   EXPECT_TRUE(d[1]->net().InRoom()) << "the duel is played in the same room";
   EXPECT_EQ(d[0]->world.Service<Prefs>().GetInt("coins"), 500) << "the duel costs nothing";
+}
+
+TEST(LobbyScene, TheDuelControlLeadsToTheDuelSceneWhateverTheLobbySettings) {
+  LobbyDevice d(5, nullptr, 500, [](World& w) { w.Service<LobbySettings>().devRooms = true; });
+  EXPECT_EQ(d.lobby().DuelSceneName, duel::kDuelSceneName);
+  EXPECT_TRUE(d.lobby().CreateDevRooms);
 }
 
 TEST(LobbyFailures, NoServiceAndARefusedVersionEachSayWhatWentWrong) {

@@ -19,8 +19,12 @@ void InGameUIManager::Start() {
   if (playersConnected.size() == 1) {
     if (Text* t = Myname.get()) t->text = playersConnected[0];
   } else if (playersConnected.size() == 2) {
-    if (Text* t = Myname.get()) t->text = playersConnected[1];
-    if (Text* t = OpponentName.get()) t->text = playersConnected[0];
+    // Each device shows its own player under its own bar: the list is in join order, so
+    // taking entry 1 as "mine" would show the master client its opponent's name.
+    const std::string& me = net.LocalPlayer().NickName();
+    const bool firstIsMe = playersConnected[0] == me;
+    if (Text* t = Myname.get()) t->text = firstIsMe ? playersConnected[0] : playersConnected[1];
+    if (Text* t = OpponentName.get()) t->text = firstIsMe ? playersConnected[1] : playersConnected[0];
   }
 }
 

@@ -1,0 +1,112 @@
+// Touch components of the duel nodes: owner-only selection, the tint, the drag rule, and the
+// small motion and effect behaviours.
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "duel_fixture.h"
+#include "platform/media/meshrenderer.h"
+#include "treeduel/MotionEffects.h"
+#include "treeduel/PieceSelectionColor.h"
+#include "treeduel/PieceTranslate.h"
+
+namespace ys::dueltest {
+namespace {
+
+using namespace duel;
+
+bool Same(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+TEST_F(DuelFixture, OnlyTheOwnerSelectsANodeAndItsActiveRenderersAreTinted) {
+  GameObject* theirs = m->Find("C-SingleNode1");
+  theirs->GetComponent<SelectablePiece>()->Select(0);
+  EXPECT_FALSE(theirs->GetComponent<SelectablePiece>()->isSelected);
+
+  GameObject* mine = m->Find("M-SingleNode1");
+  auto* tint = mine->GetComponent<PieceSelectionColor>();
+  ASSERT_TRUE(tint->isActiveAndEnabled());
+  // An inactive part below the node keeps its colour.
+  GameObject* hidden = m->world.CreateGameObject("Hidden", &mine->transform());
+  auto* hiddenRenderer = hidden->AddComponent<MeshRenderer>();
+  hiddenRenderer->material().color = {0.2f, 0.2f, 0.2f, 1};
+  hidden->SetActive(false);
+  m->SelectOwn("M-SingleNode1");
+  auto* own = mine->GetComponent<MeshRenderer>();
+  EXPECT_TRUE(Same(own->drawMaterial().color, tint->SelectedColor));
+  EXPECT_TRUE(Same(hiddenRenderer->drawMaterial().color, {0.2f, 0.2f, 0.2f, 1}));
+  ASSERT_NE(mine->transform().Find(kHighlightClone), nullptr);
+
+  // Deselection: the colour comes back and the one selection effect goes.
+  mine->GetComponent<SelectablePiece>()->Deselect();
+  m->world.Step(kDt);
+  EXPECT_TRUE(Same(own->drawMaterial().color, tint->DefaultColor));
+  EXPECT_EQ(mine->transform().Find(kHighlightClone), nullptr);
+  // A deselection without an effect changes only the colour.
+  mine->GetComponent<SelectablePiece>()->Select(0);
+  mine->GetComponent<SelectablePiece>()->Deselect();
+  EXPECT_TRUE(Same(own->drawMaterial().color, tint->DefaultColor));
+}
+
+TEST_F(DuelFixture, ASelectedNodeFollowsThePointerOnlyWhileItMayMove) {
+  GameObject* mine = m->Find("M-SingleNode1");
+  auto* sel = mine->GetComponent<SelectablePiece>();
+  Input& in = m->world.Service<Input>();
+  in.InjectMouseMove({270, 600});
+  Round();
+  const glm::vec3 resting = mine->transform().position();
+  // With HideWithFinger the node waits until the selecting finger is up.
+  sel->HideWithFinger = true;
+  sel->Select(-1);
+  in.InjectMouseButton(0, true);
+  Round();
+  EXPECT_EQ(mine->transform().position(), resting);
+  in.InjectMouseButton(0, false);
+  Rounds(2);
+  EXPECT_FALSE(sel->SelectingFinger.has_value());
+  EXPECT_NE(mine->transform().position(), resting) << "it follows the pointer now";
+  // Dropped on a socket it stays there, though still selected.
+  m->gm().SelectedNodeObj = mine;
+  ASSERT_TRUE(m->gm().DropSelectedOn(m->Find(kTopSocket)));
+  Rounds(2);
+  const glm::vec3 onSocket = mine->transform().position();
+  in.InjectMouseMove({100, 100});
+  Rounds(2);
+  EXPECT_LT(glm::length(mine->transform().position() - onSocket), 1e-3f);
+}
+
+TEST(DuelEffects, RotatorLevelsItsObjectAndSpawnParticlesStepsThroughItsList) {
+  World w;
+  w.log().SetSink({});
+  w.Service<Input>();
+  auto* r = w.CreateGameObject("Spinner")->AddComponent<Rotator>();
+  r->curve = [](float) { return 0.0f; };
+  r->transform().localRotation = glm::quat(glm::radians(glm::vec3(20, 30, 40)));
+  const float y = r->transform().eulerAngles().y;
+  w.Step(kDt);
+  const glm::vec3 e = r->transform().eulerAngles();
+  EXPECT_NEAR(e.x, 0, 1e-3);
+  EXPECT_NEAR(e.z, 0, 1e-3);
+  (void)y;
+
+  int spawned = 0;
+  w.resources().RegisterPrefab("Spark", [&spawned](World& world) {
+    ++spawned;
+    return world.CreateGameObject("Spark");
+  });
+  auto* none = w.CreateGameObject("Empty")->AddComponent<SpawnParticles>();
+  auto* one = w.CreateGameObject("One")->AddComponent<SpawnParticles>();
+  one->particles = {"Spark"};
+  w.Step(kDt);
+  EXPECT_EQ(spawned, 1);
+  for (Key k : {Key::Up, Key::Down}) {
+    w.Service<Input>().InjectKey(k, true);
+    w.Step(kDt);
+    w.Service<Input>().InjectKey(k, false);
+    w.Step(kDt);
+  }
+  EXPECT_EQ(spawned, 3) << "both arrows respawn the one effect; the empty list never spawns";
+  EXPECT_EQ(one->index, 0);
+  (void)none;
+}
+
+}  // namespace
+}  // namespace ys::dueltest

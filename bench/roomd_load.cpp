@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -86,6 +88,30 @@ bool CanConnect(int port) {
 
 std::string Ms(double s) { return fmt::format("{:.3f} ms", s * 1000); }
 
+// The command line of a running process, arguments joined by blanks.
+std::string CommandLine(pid_t pid) {
+  std::ifstream f(fmt::format("/proc/{}/cmdline", pid), std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  while (!all.empty() && all.back() == '\0') all.pop_back();
+  std::replace(all.begin(), all.end(), '\0', ' ');
+  return all.empty() ? "(unknown)" : all;
+}
+
+// "load average 1.93 2.10 2.31, 15 processors, 2026-12-25 05:10 UTC": what else the
+// machine was doing when a figure was taken.
+std::string MachineLine() {
+  std::ifstream f("/proc/loadavg");
+  double l1 = 0, l5 = 0, l15 = 0;
+  f >> l1 >> l5 >> l15;
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char when[32];
+  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M UTC", &tm);
+  return fmt::format("load average {:.2f} {:.2f} {:.2f}, {} processors, {}", l1, l5, l15,
+                     sysconf(_SC_NPROCESSORS_ONLN), when);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +121,8 @@ int main(int argc, char** argv) {
   pid_t serverPid = 0;
   int idle = 2000;
   int sendThreads = 2;  // the server's own default
+  std::vector<std::string> serverArgs;
+  bool oneAddress = false;
   CLI::App app{"roomd_load: load generator for yardstar-roomd (loopback only)"};
   app.add_option("--server-bin", serverBin, "yardstar-roomd to start (default: next to this build)");
   app.add_option("--port", port, "port for the started server, or of a running one with --server-pid");
@@ -107,6 +135,12 @@ int main(int argc, char** argv) {
   app.add_option("--threads", opt.threads, "client threads")->check(CLI::Range(1, 64))->capture_default_str();
   app.add_option("--idle", idle, "idle connections for the memory figure (0: skip)")->check(CLI::Range(0, 15000))->capture_default_str();
   app.add_option("--send-threads", sendThreads, "the started server's --send-threads")->check(CLI::Range(0, 16))->capture_default_str();
+  app.add_option("--server-arg", serverArgs,
+                 "one more option for the started server, as it is written there (repeat it); every other "
+                 "option keeps the server's default");
+  app.add_flag("--one-address", oneAddress,
+               "every client connects from 127.0.0.1 (default: each from a loopback address of its own, as "
+               "the clients of a real deployment do)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -122,9 +156,21 @@ int main(int argc, char** argv) {
       serverBin = self.substr(0, self.rfind('/') + 1) + "../apps/yardstar-roomd";
     }
     if (port == 0) port = 20000 + static_cast<int>(getpid() % 20000);
-    std::vector<std::string> args = {serverBin, "--listen", fmt::format("127.0.0.1:{}", port), "--max-rooms",
-                                     std::to_string(opt.rooms + 100), "--rate", "1000", "--burst", "2000", "--max-rooms-per-address", "0",
-                                     "--send-threads", std::to_string(sendThreads)};
+    // The server runs as an operator would run it: its own limits, except the room cap when
+    // more rooms are asked for than it allows, and whatever --server-arg adds. The options
+    // are printed with every figure.
+    std::vector<std::string> args = {serverBin, "--listen", fmt::format("127.0.0.1:{}", port), "--send-threads",
+                                     std::to_string(sendThreads)};
+    constexpr int kServerRoomCap = 10000;
+    if (opt.rooms > kServerRoomCap) {
+      args.push_back("--max-rooms");
+      args.push_back(std::to_string(opt.rooms));
+    }
+    for (const std::string& a : serverArgs) {
+      const auto space = a.find(' ');
+      args.push_back(a.substr(0, space));
+      if (space != std::string::npos) args.push_back(a.substr(space + 1));
+    }
     std::vector<char*> cargv;
     for (auto& a : args) cargv.push_back(a.data());
     cargv.push_back(nullptr);
@@ -141,16 +187,29 @@ int main(int argc, char** argv) {
     if (started) kill(serverPid, SIGKILL);
     return 1;
   }
+  opt.spreadAddresses = !oneAddress;
+  const std::string serverLine = "server:      " + CommandLine(serverPid) + (started ? " (started here)" : "");
+  const std::string clientsLine =
+      std::string("clients:     ") + (oneAddress ? "all from 127.0.0.1" : "each from its own address, 127.1.0.0 on");
   std::printf("server pid %d on 127.0.0.1:%d\n", serverPid, port);
+  int rc = 0;
 
   if (idle > 0) {
     const long before = StatusKiB(serverPid, "VmRSS:");
     {
-      ys::IdleConnections conns("127.0.0.1", port, idle);
+      ys::IdleConnections conns("127.0.0.1", port, idle, 30, !oneAddress);
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       const long after = StatusKiB(serverPid, "VmRSS:");
-      std::printf("idle: %d connections, server RSS %ld -> %ld KiB: %.1f KiB per idle connection\n", conns.open(),
-                  before, after, conns.open() ? static_cast<double>(after - before) / conns.open() : 0.0);
+      std::printf("%s\n%s\nmachine:     %s\n", serverLine.c_str(), clientsLine.c_str(), MachineLine().c_str());
+      if (conns.open() < idle) {
+        // Memory grown for connections that never finished their handshake is no figure.
+        std::printf("idle: FAILED: only %d of %d connections were welcomed (%d failed); no figure\n", conns.open(),
+                    idle, conns.failed());
+        rc = 1;
+      } else {
+        std::printf("idle: %d connections welcomed, server RSS %ld -> %ld KiB: %.1f KiB per idle connection\n",
+                    conns.open(), before, after, static_cast<double>(after - before) / conns.open());
+      }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
@@ -171,15 +230,18 @@ int main(int argc, char** argv) {
   std::printf("load: %d rooms x %d clients, a call to all every %.0f ms each, %.0f s measured after %.0f s\n",
               opt.rooms, opt.clientsPerRoom, opt.intervalMs, opt.seconds, opt.warmupSeconds);
   std::fflush(stdout);
+  const std::string machineBefore = MachineLine();
   ys::LoadReport r = ys::RunLoad(opt);
   const long rss = StatusKiB(serverPid, "VmRSS:"), hwm = StatusKiB(serverPid, "VmHWM:");
-  int rc = 0;
+  std::printf("%s\n%s\nmachine:     %s (at the start)\n", serverLine.c_str(), clientsLine.c_str(),
+              machineBefore.c_str());
   if (!r.failure.empty()) {
     std::printf("FAILED: %s\n", r.failure.c_str());
     rc = 1;
   } else {
     const double wall = std::chrono::duration<double>(w1 - w0).count();
-    std::printf("setup: %d clients in rooms in %.1f s\n", r.inRooms, r.setupSeconds);
+    std::printf("setup: %d clients in rooms in %.1f s (%llu joins tried again)\n", r.inRooms, r.setupSeconds,
+                static_cast<unsigned long long>(r.joinRetries));
     std::printf("calls in:    %.0f /s\n", static_cast<double>(r.callsSent) / r.measuredSeconds);
     std::printf("deliveries:  %.0f /s\n", static_cast<double>(r.deliveries) / r.measuredSeconds);
     std::printf("latency:     p50 %s  p99 %s  p99.9 %s  (send to delivery, %llu samples)\n",

@@ -37,22 +37,46 @@ double NowS() { return Seconds(Clock::now()); }
 
 struct Shared {
   std::atomic<int> connected{0}, inRooms{0};
-  std::atomic<uint64_t> errors{0};
+  std::atomic<uint64_t> errors{0}, joinRetries{0};
   std::atomic<bool> measuring{false}, sending{false}, stopping{false};
+  std::mutex refusalMutex;
+  std::string firstRefusal;
+
+  void Refusal(const std::string& why) {
+    std::lock_guard<std::mutex> lock(refusalMutex);
+    if (firstRefusal.empty()) firstRefusal = why;
+  }
 };
+
+// The loopback address of client `index` when clients come from addresses of their own:
+// 127.1.0.0 onwards (the whole of 127.0.0.0/8 is this machine's).
+asio::ip::address_v4 ClientAddress(int index) {
+  return asio::ip::address_v4(0x7F010000u + static_cast<uint32_t>(index));
+}
+
+// Opens `sock` and binds it to `from` (port chosen by the system) before it connects.
+bool BindFrom(tcp::socket& sock, const asio::ip::address_v4& from) {
+  error_code e;
+  sock.open(tcp::v4(), e);
+  if (!e) sock.bind(tcp::endpoint(from, 0), e);
+  return !e;
+}
 
 struct Worker;
 
 struct Client {
-  Client(Worker& w, int room, int seat);
+  Client(Worker& w, int room, int seat, int index);
   Worker& w;
   websocket::stream<tcp::socket, false> ws;
   beast::flat_buffer rbuf;
   asio::steady_timer timer;
   std::string pending, writing;
-  bool writeBusy = false, open = false, inRoom = false;
-  int room, seat;
+  bool writeBusy = false, open = false, welcomed = false, joining = false, inRoom = false;
+  int room, seat, index;
   int32_t seq = 0;
+  double retryDelay = 0.2;  // before the next join after a JoinFailed; doubles up to 5 s
+  Client* creator = nullptr;       // seat 0 of the room (itself for seat 0)
+  std::vector<Client*> joiners;    // seat 0 only: the other seats of its room
   std::vector<room::ServerMessage> msgs;
 };
 
@@ -71,6 +95,7 @@ struct Worker {
   }
 
   void Start(Client& c) {
+    if (opt.spreadAddresses && !BindFrom(c.ws.next_layer(), ClientAddress(c.index))) return Fail(c);
     c.ws.next_layer().async_connect(ep, [this, &c](error_code ec) {
       if (ec) return Fail(c);
       error_code e;
@@ -131,25 +156,43 @@ struct Worker {
           ++delivered;
         }
     } else if (std::holds_alternative<room::Welcome>(m)) {
+      c.welcomed = true;
       if (c.seat == 0)
         Send(c, room::CreateRoom{fmt::format("load-{}", c.room), opt.clientsPerRoom, false, true, {}, {}});
-      else JoinLater(c, 0.05);
-    } else if (std::holds_alternative<room::JoinFailed>(m)) {
-      JoinLater(c, 0.05);  // the creator is not there yet
+      else if (c.creator->inRoom)
+        Join(c);  // otherwise the creator sends it in once it has the room
+    } else if (auto* jf = std::get_if<room::JoinFailed>(&m)) {
+      // Not expected once the room exists; tried again later, less often each time, so a
+      // limit on failed joins is not run into.
+      ++shared.joinRetries;
+      shared.Refusal("JoinFailed: " + jf->reason);
+      JoinLater(c, c.retryDelay);
+      c.retryDelay = std::min(c.retryDelay * 2, 5.0);
     } else if (std::holds_alternative<room::Joined>(m)) {
       c.inRoom = true;
       ++shared.inRooms;
       Tick(c, std::uniform_real_distribution<double>(0, opt.intervalMs / 1000)(rng));
-    } else if (std::holds_alternative<room::Refused>(m)) {
+      for (Client* j : c.joiners)
+        if (j->welcomed && !j->joining) Join(*j);
+    } else if (auto* cf = std::get_if<room::CreateFailed>(&m)) {
+      shared.Refusal("CreateFailed: " + cf->reason);
+      Fail(c);
+    } else if (auto* rf = std::get_if<room::Refused>(&m)) {
+      shared.Refusal("Refused: " + rf->reason);
       Fail(c);
     }
+  }
+
+  void Join(Client& c) {
+    c.joining = true;
+    Send(c, room::JoinRoom{fmt::format("load-{}", c.room)});
   }
 
   void JoinLater(Client& c, double s) {
     c.timer.expires_after(std::chrono::microseconds(static_cast<int64_t>(s * 1e6)));
     c.timer.async_wait([this, &c](error_code ec) {
       if (ec || !c.open) return;
-      Send(c, room::JoinRoom{fmt::format("load-{}", c.room)});
+      Join(c);
     });
   }
 
@@ -166,7 +209,7 @@ struct Worker {
   }
 };
 
-Client::Client(Worker& wk, int r, int s) : w(wk), ws(wk.ioc), timer(wk.ioc), room(r), seat(s) {}
+Client::Client(Worker& wk, int r, int s, int i) : w(wk), ws(wk.ioc), timer(wk.ioc), room(r), seat(s), index(i) {}
 
 }  // namespace
 
@@ -177,21 +220,29 @@ LoadReport RunLoad(const LoadOptions& opt) {
   std::vector<std::unique_ptr<Worker>> workers;
   for (int i = 0; i < threads; ++i) workers.push_back(std::make_unique<Worker>(shared, opt, i));
   // A room's clients share a worker, so a room's traffic stays on one client thread.
-  for (int r = 0; r < opt.rooms; ++r)
+  for (int r = 0; r < opt.rooms; ++r) {
+    Worker& w = *workers[static_cast<size_t>(r % threads)];
+    Client* creator = nullptr;
     for (int s = 0; s < opt.clientsPerRoom; ++s) {
-      Worker& w = *workers[static_cast<size_t>(r % threads)];
-      w.clients.push_back(std::make_unique<Client>(w, r, s));
+      w.clients.push_back(std::make_unique<Client>(w, r, s, r * opt.clientsPerRoom + s));
+      Client* c = w.clients.back().get();
+      if (s == 0) creator = c;
+      else creator->joiners.push_back(c);
+      c->creator = creator;
     }
+  }
   std::vector<std::thread> pool;
   const double t0 = NowS();
   for (auto& w : workers)
     pool.emplace_back([&w] {
+      // Held from the start: an io_context that runs out of work stops, and a stopped one
+      // runs nothing more.
+      auto guard = asio::make_work_guard(w->ioc);
       // Connections open in small batches so the server's accept queue keeps up.
       for (size_t i = 0; i < w->clients.size(); ++i) {
         w->Start(*w->clients[i]);
         if (i % 50 == 49) w->ioc.run_for(std::chrono::milliseconds(2));
       }
-      auto guard = asio::make_work_guard(w->ioc);
       w->ioc.run();
     });
 
@@ -202,8 +253,10 @@ LoadReport RunLoad(const LoadOptions& opt) {
   rep.connected = shared.connected;
   rep.inRooms = shared.inRooms;
   if (shared.inRooms < total) {
-    rep.failure = fmt::format("only {} of {} clients reached their rooms in {:.0f} s ({} errors)",
-                              shared.inRooms.load(), total, rep.setupSeconds, shared.errors.load());
+    rep.failure = fmt::format("only {} of {} clients reached their rooms in {:.0f} s ({} errors, {} joins retried{})",
+                              shared.inRooms.load(), total, rep.setupSeconds, shared.errors.load(),
+                              shared.joinRetries.load(),
+                              shared.firstRefusal.empty() ? "" : "; first refusal: " + shared.firstRefusal);
   } else {
     shared.sending = true;
     std::this_thread::sleep_for(std::chrono::duration<double>(opt.warmupSeconds));
@@ -228,54 +281,95 @@ LoadReport RunLoad(const LoadOptions& opt) {
     }
   }
   rep.errors = shared.errors;
+  rep.joinRetries = shared.joinRetries;
+  rep.firstRefusal = shared.firstRefusal;
   return rep;
 }
 
 // --- idle connections ---------------------------------------------------------------
 
 struct IdleConnections::Impl {
+  struct Conn {
+    explicit Conn(asio::io_context& ioc) : ws(ioc) {}
+    websocket::stream<tcp::socket, false> ws;
+    beast::flat_buffer buf;
+    bool welcomed = false, done = false;
+  };
   asio::io_context ioc{1};
-  std::vector<std::unique_ptr<websocket::stream<tcp::socket, false>>> socks;
-  std::vector<std::unique_ptr<beast::flat_buffer>> bufs;
-  int open = 0;
-};
-
-IdleConnections::IdleConnections(const std::string& host, int port, int count, double timeout)
-    : impl_(std::make_unique<Impl>()) {
-  tcp::endpoint ep(asio::ip::make_address(host), static_cast<unsigned short>(port));
+  std::vector<std::unique_ptr<Conn>> conns;
   std::string hello;
-  net::EncodeClient(room::Hello{room::kProtocolVersion, "v1.0", "idle"}, hello);
-  for (int i = 0; i < count; ++i) {
-    impl_->socks.push_back(std::make_unique<websocket::stream<tcp::socket, false>>(impl_->ioc));
-    impl_->bufs.push_back(std::make_unique<beast::flat_buffer>());
-    auto* ws = impl_->socks.back().get();
-    auto* buf = impl_->bufs.back().get();
-    ws->next_layer().async_connect(ep, [this, ws, buf, hello](error_code ec) {
-      if (ec) return;
-      ws->binary(true);
-      ws->async_handshake("127.0.0.1", "/", [this, ws, buf, hello](error_code e2) {
-        if (e2) return;
-        ws->write(asio::buffer(hello), e2);
-        // Welcome back: the connection is in the server's books now.
-        ws->async_read(*buf, [this](error_code e3, size_t) {
-          if (!e3) ++impl_->open;
+  tcp::endpoint ep;
+  int open = 0, failed = 0;
+
+  void Start(Conn& c, int index, bool spread) {
+    if (spread && !BindFrom(c.ws.next_layer(), ClientAddress(index))) return Fail(c);
+    c.ws.next_layer().async_connect(ep, [this, &c](error_code ec) {
+      if (ec) return Fail(c);
+      c.ws.binary(true);
+      c.ws.async_handshake("127.0.0.1", "/", [this, &c](error_code e2) {
+        if (e2) return Fail(c);
+        c.ws.async_write(asio::buffer(hello), [this, &c](error_code e3, size_t) {
+          if (e3) return Fail(c);
+          Read(c);
         });
       });
     });
+  }
+
+  // Reads for as long as the connection lives: the first message must be the Welcome, and
+  // a pending read is what answers the server's keep-alive pings.
+  void Read(Conn& c) {
+    c.ws.async_read(c.buf, [this, &c](error_code ec, size_t) {
+      if (ec) return Fail(c);
+      if (!c.welcomed) {
+        std::vector<room::ServerMessage> msgs;
+        auto d = c.buf.data();
+        const bool ok = net::DecodeServerFrame(static_cast<const char*>(d.data()), d.size(), msgs);
+        if (!ok || msgs.empty() || !std::holds_alternative<room::Welcome>(msgs.front())) return Fail(c);
+        c.welcomed = true;
+        ++open;
+      }
+      c.buf.consume(c.buf.size());
+      Read(c);
+    });
+  }
+
+  void Fail(Conn& c) {
+    if (c.done) return;
+    c.done = true;
+    if (c.welcomed) --open;
+    ++failed;
+    error_code e;
+    c.ws.next_layer().close(e);
+  }
+};
+
+IdleConnections::IdleConnections(const std::string& host, int port, int count, double timeout, bool spread)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->ep = tcp::endpoint(asio::ip::make_address(host), static_cast<unsigned short>(port));
+  net::EncodeClient(room::Hello{room::kProtocolVersion, "v1.0", "idle"}, impl_->hello);
+  // The loop below runs the context in slices; without work of its own it would stop for
+  // good the first time every pending operation had finished.
+  auto guard = asio::make_work_guard(impl_->ioc);
+  for (int i = 0; i < count; ++i) {
+    impl_->conns.push_back(std::make_unique<Impl::Conn>(impl_->ioc));
+    impl_->Start(*impl_->conns.back(), i, spread);
     if (i % 50 == 49) impl_->ioc.run_for(std::chrono::milliseconds(2));
   }
   const auto end = Clock::now() + std::chrono::duration<double>(timeout);
-  while (impl_->open < count && Clock::now() < end) impl_->ioc.run_for(std::chrono::milliseconds(10));
+  while (impl_->open + impl_->failed < count && Clock::now() < end)
+    impl_->ioc.run_for(std::chrono::milliseconds(10));
 }
 
 IdleConnections::~IdleConnections() {
-  for (auto& s : impl_->socks) {
+  for (auto& c : impl_->conns) {
     error_code e;
-    s->next_layer().close(e);
+    c->ws.next_layer().close(e);
   }
   impl_->ioc.poll();
 }
 
 int IdleConnections::open() const { return impl_->open; }
+int IdleConnections::failed() const { return impl_->failed; }
 
 }  // namespace ys

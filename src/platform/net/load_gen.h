@@ -1,6 +1,7 @@
 // load_gen.h - a load generator for the room server: N rooms of M WebSocket clients on
 // loopback, each client sending a remote call to all every T ms, with latency measured
-// from send to delivery. Also holds idle connections open for memory figures.
+// from send to delivery. Also holds idle connections open for memory figures. A room's
+// creator creates it first; the others join once the creator has it, so no join fails.
 // Depends on: roomservice/stats.h (Boost stays inside load_gen.cpp).
 #pragma once
 #include <cstdint>
@@ -22,6 +23,10 @@ struct LoadOptions {
   double seconds = 10;      // measured
   double setupTimeout = 60; // connecting and joining must finish within this
   int threads = 4;          // client threads (the server is another process)
+  // Each client connects from a loopback address of its own (127.1.0.0 onwards), as the
+  // clients of a real deployment come from addresses of their own, so limits kept per
+  // remote address meet one client each; false: every client comes from 127.0.0.1.
+  bool spreadAddresses = true;
   std::function<void()> onMeasureStart, onMeasureEnd;  // for the server's CPU figures
 };
 
@@ -33,6 +38,8 @@ struct LoadReport {
   uint64_t callsSent = 0;       // in the measured window
   uint64_t deliveries = 0;      // in the measured window
   uint64_t errors = 0;          // connections lost or refused
+  uint64_t joinRetries = 0;     // joins tried again after a JoinFailed (0 in a sound run)
+  std::string firstRefusal;     // the first reason the server gave for refusing anything
   room::LatencyHistogram latency;  // send to delivery
   std::string failure;          // set when the run could not be done
 };
@@ -40,12 +47,16 @@ struct LoadReport {
 // Runs the load and stops by itself after setup, warm-up and the measured window.
 LoadReport RunLoad(const LoadOptions& options);
 
-// Idle connections (handshake and hello only), kept open until destroyed.
+// Idle connections (handshake and hello only), kept open until destroyed. The constructor
+// returns when every connection has had its Welcome, or has failed, or at the timeout;
+// only connections that had their Welcome count as open.
 class IdleConnections {
  public:
-  IdleConnections(const std::string& host, int port, int count, double timeoutSeconds = 30);
+  IdleConnections(const std::string& host, int port, int count, double timeoutSeconds = 30,
+                  bool spreadAddresses = true);
   ~IdleConnections();
-  [[nodiscard]] int open() const;
+  [[nodiscard]] int open() const;    // welcomed and still connected
+  [[nodiscard]] int failed() const;  // refused, closed or never connected
 
   struct Impl;
 

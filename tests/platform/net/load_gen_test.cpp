@@ -30,12 +30,21 @@ struct Server {
 };
 
 // Joiners wait for their room: with one failed join allowed per minute every client still
-// gets in, none is retried, and the calls flow.
+// gets in, none is retried, and the calls flow. From one address the server's rooms-per-
+// address cap must be lifted on purpose; left on, the refusal is what the run reports.
 TEST(LoadGen, RoomsAreSetUpWithoutAFailedJoin) {
-  for (bool spread : {true, false}) {
-    SCOPED_TRACE(spread ? "own addresses" : "one address");
+  struct Case {
+    const char* name;
+    bool spread;
+    int roomsPerAddress;  // -1: the server's default
+    bool works;
+  };
+  for (const Case c : {Case{"own addresses", true, -1, true}, Case{"one address, cap off", false, 0, true},
+                       Case{"one address, default cap", false, -1, false}}) {
+    SCOPED_TRACE(c.name);
     ServerOptions o;
     o.service.limits.failedJoinsPerMinute = 1;
+    if (c.roomsPerAddress >= 0) o.service.limits.maxRoomsPerAddress = c.roomsPerAddress;
     Server s(o);
     LoadOptions opt;
     opt.port = s.server.port();
@@ -44,9 +53,13 @@ TEST(LoadGen, RoomsAreSetUpWithoutAFailedJoin) {
     opt.threads = 2;
     opt.warmupSeconds = 0.2;
     opt.seconds = 1;
-    opt.setupTimeout = 30;
-    opt.spreadAddresses = spread;
+    opt.setupTimeout = c.works ? 30 : 3;
+    opt.spreadAddresses = c.spread;
     const LoadReport r = RunLoad(opt);
+    if (!c.works) {
+      EXPECT_NE(r.failure.find("CreateFailed"), std::string::npos) << r.failure;
+      continue;
+    }
     EXPECT_EQ(r.failure, "");
     EXPECT_EQ(r.inRooms, 240);
     EXPECT_EQ(r.joinRetries, 0u) << r.firstRefusal;

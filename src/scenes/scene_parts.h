@@ -51,6 +51,7 @@ struct BuiltSeats {
   Image* dieImage = nullptr;
   Button* dieButton = nullptr;
   GameObject* rpcpass = nullptr;
+  std::array<Text*, 4> names{};  // each seat's display name (its last child)
 };
 
 // The seat list `playerlistobj` with its four seats and "rpcpass".

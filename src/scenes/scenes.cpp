@@ -32,6 +32,8 @@
 #include "scenes/store_status.h"
 #include "scenes/scene_parts.h"
 #include "scenes/scene_ui.h"
+#include "scenes/game_over_view.h"
+#include "scenes/turn_prompt.h"
 #include "scenes/seat_marker.h"
 #include "shell/SoundControl.h"
 
@@ -119,6 +121,9 @@ void BuildBoardScene(World& w) {
   // Whose turn: in the strip between the top bar's captions and the top seats, clear of the
   // music and click toggles that sit in the middle of the top bar.
   Text* turnText = Label(w, "TurnText", &hud->transform(), {0, 770}, {700, 44}, "", 34, {1, 1, 1, 1}, true);
+  // What happens now, for players: between the top seats and the board, clear of the top
+  // bar's captions.
+  Text* promptLine = Label(w, scene::kTurnPrompt, &hud->transform(), {0, 505}, {1040, 56}, "", 38, {1, 1, 1, 1}, true);
   GameObject* matchCoinIcon = ImageElement(w, "MatchCoinIcon", &hud->transform(), {-440, 880}, {64, 64}, art.coin);
   matchCoinIcon->SetActive(false);
   Text* matchCoins = Label(w, "MatchCoinText", &hud->transform(), {-294, 880}, {200, 60}, "0", 36, kGold, true);
@@ -262,12 +267,26 @@ void BuildBoardScene(World& w) {
   Transform* gt = &gameOver->transform();
   // 0: the shade also takes every tap, so nothing under the panel can be pressed.
   ImageElement(w, "Shade", gt, {0, 0}, {1080, 1920}, nullptr, kShade)->GetComponent<Image>()->raycastTarget = true;
-  ImageElement(w, "Card", gt, {0, 0}, {820, 720}, art.panel, {0.1f, 0.13f, 0.2f, 0.97f});  // 1
-  ImageElement(w, "Trophy", gt, {0, 170}, {220, 220}, art.trophy);                      // 2
-  Button* restart = MakeButton(w, scene::kRestartButton, gt, {0, -220}, {420, 120}, art.button, kAccent,
+  ImageElement(w, "Card", gt, {0, 0}, {860, 920}, art.panel, {0.1f, 0.13f, 0.2f, 0.97f});  // 1
+  ImageElement(w, "Trophy", gt, {-270, 170}, {150, 150}, art.trophy);                    // 2
+  Button* restart = MakeButton(w, scene::kRestartButton, gt, {0, -230}, {440, 120}, art.button, kAccent,
                                "Play again", 48);                                       // 3
-  Text* winText = Label(w, "WinText", gt, {0, -30}, {780, 120}, "", 60, kGold, true);   // 4
-  (void)winText;
+  // 4: the game's own line ("PlayerThreeWin ...!!!"), small under the headline.
+  Label(w, "WinText", gt, {0, 10}, {780, 60}, "", 30, {0.75f, 0.78f, 0.85f, 1}, true);
+  // What players read: the headline in the winner's colour, the winner's portrait on a disc
+  // of that colour, and the standing of every seat in four-seat games.
+  Text* headline = Label(w, "Headline", gt, {0, 350}, {800, 110}, "", 76, kGold, true);
+  Image* winnerRing = ImageElement(w, "WinnerRing", gt, {0, 170}, {210, 210}, art.disc, kGold)->GetComponent<Image>();
+  Image* winnerFace = ImageElement(w, "WinnerPortrait", gt, {0, 170}, {180, 180}, art.portraits[0])->GetComponent<Image>();
+  Text* standings = Label(w, "Standings", gt, {0, -80}, {800, 100}, "", 32, {1, 1, 1, 1}, false);
+  Button* toMenu = MakeButton(w, scene::kStartScreenButton, gt, {0, -370}, {440, 100}, art.button,
+                              {0.35f, 0.4f, 0.5f, 1}, "Start screen", 40);
+  auto* overView = gameOver->AddComponent<GameOverView>();
+  overView->headline = headline;
+  overView->standings = standings;
+  overView->portrait = winnerFace;
+  overView->ring = winnerRing;
+  overView->seatList = seats.list;
   gameOver->SetActive(false);
 
   // --- controllers ------------------------------------------------------------------------
@@ -410,7 +429,18 @@ void BuildBoardScene(World& w) {
   OnClick<GameManager>(privacy, gm, [](GameManager& g) { g.OpenprivacypolicyUrl(); });
   OnClick<GameManager>(rewardBtn, gm, [](GameManager& g) { g.openrewardpnl(); });
   OnClick<GameManager>(wheelBtn, gm, [](GameManager& g) { g.openspinnerpnl(); });
-  OnClick<GameManager>(restart, gm, [](GameManager& g) { g.ApplicationRestrt(); });
+  // Play again: a new match with the same settings; the start screen is the second control.
+  OnClick<GameManager>(restart, gm, [](GameManager& g) { PlayAgain(g); });
+  OnClick<GameManager>(toMenu, gm, [](GameManager& g) { g.ApplicationRestrt(); });
+  overView->gm = gm;
+  w.CreateGameObject("ReplayStarter")->AddComponent<ReplayStarter>();
+  auto* prompt = hud->AddComponent<TurnPrompt>();
+  prompt->line = promptLine;
+  prompt->gameTurnLabel = turnText;
+  prompt->seatList = seats.list;
+  for (size_t i = 0; i < 4; ++i) prompt->seatNames[i] = seats.names[i];
+  prompt->dice = dice;
+  prompt->gm = gm;
   // A player who picked the wrong mode or count goes back to a fresh start screen.
   for (Button* back : {countBack, colourBack})
     OnClick<GameManager>(back, gm, [](GameManager& g) { g.ApplicationRestrt(); });

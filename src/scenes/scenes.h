@@ -43,7 +43,9 @@ inline constexpr const char* kPlayersTwo = "PlayersTwo";
 inline constexpr const char* kPlayersFour = "PlayersFour";
 inline constexpr const char* kPlayersConfirm = "PlayersConfirm";
 inline constexpr const char* kStartButton = "StartGameButton";
-inline constexpr const char* kRestartButton = "RestartButton";
+inline constexpr const char* kRestartButton = "RestartButton";        // game over: same settings again
+inline constexpr const char* kStartScreenButton = "StartScreenButton";  // game over: back to the start
+inline constexpr const char* kTurnPrompt = "TurnPrompt";                // the line saying whose turn it is
 inline constexpr const char* kCountBackButton = "CountBackButton";   // player count -> start screen
 inline constexpr const char* kColourBackButton = "ColourBackButton"; // colour choice -> start screen
 // "ColourRed", "ColourGreen", "ColourYellow", "ColourBlue".

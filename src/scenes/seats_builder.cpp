@@ -3,7 +3,8 @@
 // Player and Playermul and a plate image; its children by index are 0 the rolling die
 // (animator with "redanim", "blueanim", "greenanim", "yellowanim"), 1 the portrait's shadow,
 // 2 the name label, 3 the id label, 4 a glow, 5 the colour marker, 6 the portrait (the timer
-// ring, filled radially), 7 a star badge, 8 a small turn button; seat 0 also has "Die".
+// ring, filled radially), 7 a star badge, 8 a small turn button, 9 the seat's display name;
+// seat 0 also has "Die".
 // Depends on: board (Player), online seams (Playermul), media (Animator), ui.
 #include <memory>
 
@@ -81,6 +82,10 @@ BuiltSeats BuildSeats(World& w, Transform* parent, const GameArt& art) {
     // Online play's control: hidden on the single-device board, where it would be a grey
     // disc on every seat that does nothing when pressed.
     turn->gameObject().SetActive(false);
+
+    // The name players read ("You", "Computer 1", "Blue"): after every child the game reads
+    // by index, where the game's own name label stands.
+    out.names[static_cast<size_t>(i)] = Label(w, "SeatName", st, {70, -72}, {250, 40}, "", 30, {1, 1, 1, 1}, true);
 
     auto* player = seat->AddComponent<Player>();
     player->PlayerNameText = nameLabel;

@@ -8,6 +8,7 @@
 #include "platform/media/animator.h"
 #include "platform/media/audio.h"
 #include "platform/ui/eventsystem.h"
+#include "board/Player.h"
 #include "scenes/tapper.h"
 
 namespace ys::screens {
@@ -73,12 +74,57 @@ TEST(GameOverScreen, TheDieCycleStopsAndNoDieShowsBehindThePanel) {
   EXPECT_FALSE(d.die->gameObject().activeInHierarchy()) << "the die is put away";
   EXPECT_TRUE(SeatPixels(s, s.Draw()) == SeatPixels(s, first)) << "nothing moves on the seats behind the panel";
 
-  // Restarting gives a fresh match with its die.
+  // Play again: a fresh match with the same settings and its die, with no start screen.
   s.Tap(scene::kRestartButton);
-  s.StartMatch("Computer", 2, "Yellow");
+  ASSERT_TRUE(s.RunUntil([&] { return s.dice().isGameStart; }, 600));
+  s.Run(5);
+  EXPECT_EQ(s.gm().SelectedGameMode, "Computer");
+  EXPECT_EQ(s.gm().numofplayerSelectedinGame, 2);
+  EXPECT_EQ(s.gm().Selectedcolor, "Yellow");
   ASSERT_TRUE(s.dice().die);
   EXPECT_TRUE(s.dice().die->gameObject().activeInHierarchy());
-  EXPECT_TRUE(s.dice().isGameStart);
+  EXPECT_EQ(s.world().Find(scene::kGameOverPanel), nullptr);
+}
+
+// The seat that brought all four tokens home, by its place in the seat list (0..3).
+int WinnerSeat(ScreenWorld& s) {
+  const char* names[4] = {"PlayerOne", "PlayerTwo", "PlayerThree", "PlayerFour"};
+  for (int i = 0; i < 4; ++i)
+    if (GameObject* seat = s.world().Find(names[i]))
+      if (seat->GetComponent<Player>()->numofcookieReachedHome == 4) return i;
+  return -1;
+}
+
+TEST(GameOverScreen, TheCardSaysWhoWonInTheirColourAndTheStandings) {
+  ScreenWorld s(540, 960, 5);
+  s.StartMatch("Computer", 4, "Green");
+  GameObject* panel = PlayToGameOver(s);
+  ASSERT_NE(panel, nullptr) << "the seeded match ends";
+  const int winner = WinnerSeat(s);
+  ASSERT_GE(winner, 0);
+  const std::string colour = s.world().Find(std::vector<std::string>{"PlayerOne", "PlayerTwo", "PlayerThree", "PlayerFour"}[winner])
+                                 ->GetComponent<Player>()->SelectedColorcookie->name;
+  const Text* headline = panel->transform().Find("Headline")->gameObject().GetComponent<Text>();
+  const std::string expected = winner == 0 ? "You win!" : "Computer " + std::to_string(winner) + " (" + colour + ") wins";
+  EXPECT_EQ(headline->text, expected);
+  // The game's own line is still written where the game writes it.
+  EXPECT_NE(panel->transform().GetChildObject(4)->GetComponent<Text>()->text.find("Win ...!!!"), std::string::npos);
+  // Four seats: all of them ranked, the winner first.
+  const std::string standings = panel->transform().Find("Standings")->gameObject().GetComponent<Text>()->text;
+  EXPECT_EQ(standings.rfind("1st " + (winner == 0 ? std::string("You") : "Computer " + std::to_string(winner)), 0), 0u)
+      << standings;
+  for (const char* place : {"2nd ", "3rd ", "4th "}) EXPECT_NE(standings.find(place), std::string::npos) << standings;
+  // The disc behind the winner's portrait shows in the winner's colour.
+  GameObject* ring = panel->transform().Find("WinnerRing") ? &panel->transform().Find("WinnerRing")->gameObject() : nullptr;
+  ASSERT_NE(ring, nullptr);
+  const Rgb edge = s.Draw().At(s.ScreenOf(*ring) + glm::vec2(0, 49));  // between the portrait and the disc's rim
+  EXPECT_TRUE(Near(edge, kColour[ColourIndex(colour)], 60)) << edge << " for " << colour;
+
+  // The second control goes back to the start screen, with no match.
+  s.Tap(scene::kStartScreenButton);
+  s.Run(30);
+  EXPECT_NE(s.world().Find(scene::kModeComputer), nullptr);
+  EXPECT_FALSE(s.dice().isGameStart);
 }
 
 TEST(GameOverScreen, TheShadeLiesOverTheAdvertButtonAndTakesItsTaps) {

@@ -200,7 +200,7 @@ TEST(BoardScreen, TwoTokensOnOneSquareShrinkAndStandSideBySide) {
   EXPECT_FALSE(Near(pic.At(above), Rgb{147, 36, 36}, 30)) << "no token edge there any more";
 }
 
-TEST(GameOverScreen, ShowsTheWinnerAndRestartsIntoTheStartScreen) {
+TEST(GameOverScreen, ShowsTheWinnerAndGoesBackToTheStartScreen) {
   ScreenWorld s(540, 960, 11);
   s.StartMatch("Computer", 2, "Yellow");
   auto* tapper = s.world().CreateGameObject("Tapper")->AddComponent<BuiltInTapper>();
@@ -212,9 +212,9 @@ TEST(GameOverScreen, ShowsTheWinnerAndRestartsIntoTheStartScreen) {
   EXPECT_TRUE(text == "PlayerOneWin ...!!!" || text == "PlayerThreeWin ...!!!") << text;
   const Picture pic = s.Draw();
   EXPECT_TRUE(Near(pic.At(s.CanvasToScreen({-300, 80})), {26, 33, 51}, 30)) << "the card " << pic.At(s.CanvasToScreen({-300, 80}));
-  EXPECT_GT(CountNear(s, pic, {0, 170}, {100, 100}, {246, 190, 40}), 300) << "the trophy";
-  EXPECT_GT(CountNear(s, pic, {0, -30}, {380, 40}, {255, 214, 64}), 100) << "the winner's text";
-  EXPECT_TRUE(Near(pic.At(s.CanvasToScreen({-180, -220})), kAccent)) << "the restart button";
+  EXPECT_GT(CountNear(s, pic, {-270, 170}, {70, 70}, {246, 190, 40}), 300) << "the trophy";
+  EXPECT_GT(CountNear(s, pic, {0, 350}, {380, 45}, {255, 214, 64}), 100) << "the headline";
+  EXPECT_TRUE(Near(pic.At(s.CanvasToScreen({-180, -230})), kAccent)) << "the restart button";
   // The board behind the panel is darkened.
   const Rgb corner = pic.At(s.CanvasToScreen(YardCorner(0)));
   EXPECT_LT(corner.r + corner.g + corner.b, (kColour[2].r + kColour[2].g + kColour[2].b) / 2) << corner;
@@ -232,7 +232,7 @@ TEST(GameOverScreen, ShowsTheWinnerAndRestartsIntoTheStartScreen) {
   }
 
   const int loads = s.world().sceneLoadCount();
-  s.Tap(scene::kRestartButton);  // ApplicationRestrt
+  s.Tap(scene::kStartScreenButton);  // ApplicationRestrt
   EXPECT_EQ(s.world().sceneLoadCount(), loads + 1);
   EXPECT_NE(s.world().Find("ModePanel"), nullptr);
   EXPECT_TRUE(s.gm().AllPlayers.empty());

@@ -1,0 +1,122 @@
+// game_over_view.cpp - the game-over headline, portrait and standings; the replay.
+// Depends on: engine, ui; DiceRoll, GameManager, Player (board); scenes, tapper, turn_prompt.
+#include "scenes/game_over_view.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "board/DiceRoll.h"
+#include "board/GameManager.h"
+#include "board/Player.h"
+#include "scenes/scene_ui.h"
+#include "scenes/scenes.h"
+#include "scenes/tapper.h"
+#include "scenes/turn_prompt.h"
+
+namespace ys {
+namespace {
+
+constexpr const char* kSeatNames[4] = {"PlayerOne", "PlayerTwo", "PlayerThree", "PlayerFour"};
+
+const Player* SeatPlayer(const GameObject* list, int i) {
+  Transform* t = list ? list->transform().Find(kSeatNames[i]) : nullptr;
+  return t && t->gameObject().activeSelf() ? t->gameObject().GetComponent<Player>() : nullptr;
+}
+
+std::string ColourOf(const Player* p) {
+  return p && p->SelectedColorcookie ? p->SelectedColorcookie->name : std::string();
+}
+
+int Progress(const Player* p) {
+  return std::accumulate(p->playercookie.begin(), p->playercookie.end(), 0);
+}
+
+}  // namespace
+
+std::vector<int> GameOverView::Standings() const {
+  std::vector<int> seats;
+  for (int i = 0; i < 4; ++i)
+    if (SeatPlayer(seatList.get(), i)) seats.push_back(i);
+  std::stable_sort(seats.begin(), seats.end(), [&](int a, int b) {
+    const Player* pa = SeatPlayer(seatList.get(), a);
+    const Player* pb = SeatPlayer(seatList.get(), b);
+    if (pa->numofcookieReachedHome != pb->numofcookieReachedHome)
+      return pa->numofcookieReachedHome > pb->numofcookieReachedHome;
+    return Progress(pa) > Progress(pb);
+  });
+  return seats;
+}
+
+void GameOverView::OnEnable() {
+  if (!gm) return;
+  const std::vector<int> order = Standings();
+  if (order.empty()) return;
+  const bool computer = gm->SelectedGameMode == "Computer";
+  // Names as the seats showed them during the match.
+  std::string names[4];
+  int computers = 0;
+  for (int i = 0; i < 4; ++i) {
+    const Player* p = SeatPlayer(seatList.get(), i);
+    if (!p) continue;
+    if (computer && i > 0) ++computers;
+    names[i] = SeatDisplayName(computer, i, computers, ColourOf(p));
+    if (computer && i > 0 && !ColourOf(p).empty()) names[i] += " (" + ColourOf(p) + ")";
+  }
+  const int winner = order.front();
+  const Player* wp = SeatPlayer(seatList.get(), winner);
+  const int colour = ColourIndex(ColourOf(wp));
+  if (Text* h = headline.get()) {
+    h->text = computer && winner == 0 ? "You win!" : names[winner] + " wins";
+  }
+  if (Image* r = ring.get()) r->color = colour >= 0 ? sceneui::ColourOf(colour) : sceneui::kGold;
+  if (Image* pic = portrait.get()) {
+    Transform* seat = seatList ? seatList->transform().Find(kSeatNames[winner]) : nullptr;
+    GameObject* face = seat ? seat->GetChildObject(6) : nullptr;
+    if (auto* img = face ? face->GetComponent<Image>() : nullptr) pic->sprite = img->sprite;
+  }
+  if (Text* s = standings.get()) {
+    std::string line;
+    static const char* kPlace[4] = {"1st", "2nd", "3rd", "4th"};
+    if (order.size() > 2)
+      for (size_t k = 0; k < order.size(); ++k)  // two places a line
+        line += std::string(k == 0 ? "" : k % 2 ? "  ·  " : "\n") + kPlace[k] + " " + names[order[k]];
+    s->text = line;
+  }
+}
+
+void PlayAgain(GameManager& gm) {
+  if (gm.SelectedGameMode == "Computer" || gm.SelectedGameMode == "Local Multiplayer") {
+    ReplaySettings s;
+    s.local = gm.SelectedGameMode == "Local Multiplayer";
+    s.fourPlayers = gm.numofplayerSelectedinGame != 2;
+    if (ColourIndex(gm.Selectedcolor) >= 0) s.colour = gm.Selectedcolor;
+    s.sceneLoads = gm.world().sceneLoadCount();
+    gm.world().Service<MatchReplay>().pending = s;
+  }
+  gm.ApplicationRestrt();
+}
+
+void ReplayStarter::Update() {
+  World& w = world();
+  if (step_ < 0) {
+    MatchReplay* r = w.GetService<MatchReplay>();
+    // Only a request from before this scene was built: the old scene's starter sees it too
+    // in the frame of the click.
+    if (!r || !r->pending || r->pending->sceneLoads >= w.sceneLoadCount()) return;
+    settings_ = *r->pending;
+    r->pending.reset();
+    step_ = 0;
+    return;  // the first frame of the scene settles its start screen
+  }
+  const auto presses = scene::StartPresses(settings_.local, settings_.fourPlayers, settings_.colour);
+  if (step_ >= static_cast<int>(presses.size())) return;
+  // A control that cannot be pressed yet (its panel still opening) is tried again next frame,
+  // for a second at most.
+  GameObject* g = w.Find(presses[static_cast<size_t>(step_)]);
+  if ((g && TapControl(w, g) != TapResult::None) || ++tries_ > 60) {
+    ++step_;
+    tries_ = 0;
+  }
+}
+
+}  // namespace ys

@@ -1,0 +1,150 @@
+// turn_prompt.cpp - seat names, the lit seat and the prompt line of a single-device match.
+// Depends on: engine, ui; DiceRoll, GameManager, Player, cookie (board); scene_ui.
+#include "scenes/turn_prompt.h"
+
+#include "board/DiceRoll.h"
+#include "board/GameManager.h"
+#include "board/Player.h"
+#include "board/cookie.h"
+#include "platform/ui/controls.h"
+#include "scenes/scene_ui.h"
+
+namespace ys {
+namespace {
+
+constexpr const char* kSeatNames[4] = {"PlayerOne", "PlayerTwo", "PlayerThree", "PlayerFour"};
+
+int SeatIndexOf(const GameObject* seat) {
+  for (int i = 0; i < 4; ++i)
+    if (seat && seat->name == kSeatNames[i]) return i;
+  return -1;
+}
+
+std::string ColourOfSeat(const GameObject* seat) {
+  const Player* p = seat ? seat->GetComponent<Player>() : nullptr;
+  return p && p->SelectedColorcookie ? p->SelectedColorcookie->name : std::string();
+}
+
+}  // namespace
+
+std::string SeatDisplayName(bool computerMode, int seatIndex, int computerNumber, const std::string& colour) {
+  if (computerMode) return seatIndex == 0 ? "You" : "Computer " + std::to_string(computerNumber);
+  return colour.empty() ? "Player " + std::to_string(seatIndex + 1) : colour;
+}
+
+bool TurnPrompt::IsComputer(const GameObject* seat) const {
+  return gm && gm->SelectedGameMode == "Computer" && SeatIndexOf(seat) > 0;
+}
+
+std::string TurnPrompt::NameOf(const GameObject* seat) const {
+  const int i = SeatIndexOf(seat);
+  return i < 0 ? std::string() : names_[static_cast<size_t>(i)];
+}
+
+// Names every seat in play once the match has its turn order.
+void TurnPrompt::NameSeats() {
+  const bool computer = gm->SelectedGameMode == "Computer";
+  int computers = 0;
+  for (int i = 0; i < 4; ++i) {
+    Transform* st = seatList ? seatList->transform().Find(kSeatNames[i]) : nullptr;
+    GameObject* seat = st ? &st->gameObject() : nullptr;
+    const bool inPlay = seat && seat->activeSelf();
+    if (inPlay && computer && i > 0) ++computers;
+    names_[static_cast<size_t>(i)] = inPlay ? SeatDisplayName(computer, i, computers, ColourOfSeat(seat)) : "";
+    if (Text* t = seatNames[static_cast<size_t>(i)].get()) t->text = names_[static_cast<size_t>(i)];
+    // The game's own name label says "Player 2" for the computer of a two-player match: the
+    // seat's display name stands in its place.
+    if (GameObject* label = seat ? seat->transform().GetChildObject(2) : nullptr)
+      if (auto* gameName = label->GetComponent<Text>()) gameName->SetEnabled(false);
+    if (seat && !platesKept_)
+      if (auto* plate = seat->GetComponent<Image>()) plate_[static_cast<size_t>(i)] = plate->color;
+  }
+  platesKept_ = true;
+  named_ = true;
+}
+
+// The seat with the turn is lit in its colour; the others keep their plain plate.
+void TurnPrompt::Light(GameObject* turnSeat) {
+  for (int i = 0; i < 4 && platesKept_; ++i) {
+    Transform* t = seatList ? seatList->transform().Find(kSeatNames[i]) : nullptr;
+    auto* plate = t ? t->gameObject().GetComponent<Image>() : nullptr;
+    if (!plate) continue;
+    Color c = plate_[static_cast<size_t>(i)];
+    if (&t->gameObject() == turnSeat) {
+      const int colour = ColourIndex(ColourOfSeat(turnSeat));
+      if (colour >= 0) c = sceneui::ColourOf(colour);
+      c.a = 0.85f;
+    }
+    plate->color = c;
+  }
+}
+
+void TurnPrompt::LateUpdate() {
+  DiceRoll* d = dice.get();
+  const bool single = gm && (gm->SelectedGameMode == "Computer" || gm->SelectedGameMode == "Local Multiplayer");
+  if (!d || !single || !d->isGameStart || gm->AllPlayers.empty()) {
+    if (named_ && d && !d->isGameStart) Light(nullptr);
+    text_.clear();
+    if (Text* l = line.get()) l->text = text_;
+    return;
+  }
+  if (!named_) NameSeats();
+  if (Text* g = gameTurnLabel.get()) g->SetEnabled(false);
+
+  GameObject* seat = d->CurrentSeat();
+  if (seat != seat_.get()) {
+    seat_ = seat;
+    thrown_ = again_ = false;
+    wasRolling_ = false;
+  }
+  const Button* dieButton = d->die ? d->die->GetComponent<Button>() : nullptr;
+  const bool dieReady = dieButton && dieButton->enabled() && !d->isRolling;
+  if (wasRolling_ && !d->isRolling) thrown_ = true;
+  if (thrown_ && dieReady && !d->isRolling) {  // handed the die again without a turn change
+    bool walking = false;
+    if (const Player* p = seat ? seat->GetComponent<Player>() : nullptr)
+      for (const Ref<GameObject>& t : p->cookies)
+        if (const cookie* c = t ? t->GetComponent<cookie>() : nullptr) walking = walking || c->isMoving;
+    if (!walking) {
+      thrown_ = false;
+      again_ = true;
+    }
+  }
+  wasRolling_ = d->isRolling;
+
+  const std::string name = NameOf(seat);
+  const bool computer = IsComputer(seat);
+  const bool you = gm->SelectedGameMode == "Computer" && !computer;
+  bool moving = false, movable = false;
+  if (const Player* p = seat ? seat->GetComponent<Player>() : nullptr)
+    for (const Ref<GameObject>& t : p->cookies)
+      if (const cookie* c = t ? t->GetComponent<cookie>() : nullptr) {
+        moving = moving || c->isMoving || c->istouchedother;
+        movable = movable || Player::Movable(*c, d->number);
+      }
+
+  std::string s;
+  if (d->isRolling) {
+    s = computer ? name + " throws…" : (you ? "Rolling…" : name + " throws…");
+  } else if (moving) {
+    s = you ? "Your token moves" : name + " moves";
+  } else if (thrown_) {
+    const std::string n = std::to_string(d->number);
+    if (!movable) s = "No move — turn passes";
+    else if (computer) s = name + " threw a " + n;
+    else s = (you ? "You threw a " : name + " threw a ") + n + " — tap a token";
+  } else if (computer) {
+    s = again_ ? name + " rolls again" : name + " is thinking…";
+  } else if (again_) {
+    s = "Roll again — tap the die";
+  } else {
+    s = you ? "Your turn — tap the die" : name + "'s turn — tap the die";
+  }
+  text_ = s;
+  if (Text* l = line.get()) {
+    l->text = s;
+  }
+  Light(seat);
+}
+
+}  // namespace ys

@@ -1,0 +1,57 @@
+// turn_prompt.h - who plays, on screen: each seat of a single-device match gets a name
+// ("You", "Computer 1..3" against the computer; the colour in pass-and-play), the seat with
+// the turn is lit in its colour, and one line under the top bar says what happens now
+// ("Your turn — tap the die", "Blue's turn — tap the die", "Roll again — tap the die",
+// "No move — turn passes", "Computer 1 is thinking…"). It reads the match and changes
+// nothing of it. Other screens reuse PromptLine for their own one-line prompts.
+// Depends on: engine, ui; DiceRoll, GameManager, Player, cookie (board).
+#pragma once
+#include <array>
+#include <string>
+
+#include "platform/engine/engine.h"
+#include "platform/ui/graphic.h"
+
+namespace ys {
+
+class DiceRoll;
+class GameManager;
+
+// The name a seat goes by on screen, from the seat's place in the match.
+// `computerMode`: seat 0 is "You", the others "Computer 1..3" by seat order; otherwise the
+// seat's colour ("Blue").
+[[nodiscard]] std::string SeatDisplayName(bool computerMode, int seatIndex, int computerNumber,
+                                          const std::string& colour);
+
+class TurnPrompt : public Behaviour {
+ public:
+  Ref<Text> line;                       // the prompt line under the top bar
+  Ref<Text> gameTurnLabel;              // the game's own turn label, hidden while this one shows
+  Ref<GameObject> seatList;             // playerlistobj: seats PlayerOne..PlayerFour
+  std::array<Ref<Text>, 4> seatNames;   // one name label per seat
+  Ref<DiceRoll> dice;
+  Ref<GameManager> gm;
+
+  void LateUpdate() override;
+
+  // What the line says now (tests read it).
+  [[nodiscard]] const std::string& text() const { return text_; }
+
+ private:
+  void NameSeats();
+  void Light(GameObject* turnSeat);
+  [[nodiscard]] std::string NameOf(const GameObject* seat) const;
+  [[nodiscard]] bool IsComputer(const GameObject* seat) const;
+
+  std::string text_;
+  bool named_ = false;
+  Ref<GameObject> seat_;     // the seat whose turn was seen last frame
+  bool wasRolling_ = false;
+  bool thrown_ = false;      // this seat has thrown and not yet been handed the die again
+  bool again_ = false;       // the seat keeps the turn after a six, a capture or a token home
+  std::array<std::string, 4> names_;
+  std::array<Color, 4> plate_{};  // each seat plate's own colour, put back when the turn moves
+  bool platesKept_ = false;
+};
+
+}  // namespace ys

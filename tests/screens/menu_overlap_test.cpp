@@ -96,10 +96,10 @@ TEST(CoinPanelsScreen, ReopeningTheCalendarShowsNoStalePopup) {
 
 TEST(MatchHud, TheWhoseTurnLineLeavesTheTopBarTogglesUncovered) {
   ScreenWorld s;
-  s.StartMatch("Computer", 2, "Red");  // the computer's seat is labelled "Player 2"
+  s.StartMatch("Computer", 2, "Red");
   GameObject* music = s.world().Find("MusicButton");
   GameObject* clicks = s.world().Find("SoundButton");
-  GameObject* turn = s.world().Find("TurnText");
+  GameObject* turn = s.world().Find(scene::kTurnPrompt);
   ASSERT_TRUE(music && clicks && turn);
   Text* turnText = turn->GetComponent<Text>();
 
@@ -107,7 +107,7 @@ TEST(MatchHud, TheWhoseTurnLineLeavesTheTopBarTogglesUncovered) {
   // the match; not one pixel of them may change.
   turnText->text = "";
   const Picture quiet = s.Draw();
-  turnText->text = "Player 2";
+  turnText->text = "Computer 1 rolls again — tap the die";
   const Picture loud = s.Draw();
   for (GameObject* toggle : {music, clicks}) {
     const glm::vec2 c = CanvasOf(*toggle);

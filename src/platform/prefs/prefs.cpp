@@ -7,6 +7,7 @@
 #include "platform/prefs/prefs.h"
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -225,10 +226,18 @@ struct Prefs::Impl {
 
   // Opens `path` and gets it ready: integrity check (file stores only), WAL, the table and
   // the statements. `why` says what went wrong, or why the file is only read.
-  Outcome Start(const std::string& path, bool file, std::string& why) {
+  // With `onlyRead` set the file is opened for reading only, as it is on disk, and that
+  // is the reason given for not writing it.
+  Outcome Start(const std::string& path, bool file, std::string& why, const char* onlyRead = nullptr) {
     std::string readOnly;  // why the file cannot be written, once known
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK && file && fs::exists(path)) {
+    int rc = SQLITE_OK;
+    if (onlyRead) {
+      readOnly = onlyRead;
+      rc = sqlite3_open_v2(ImmutableUri(path).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    } else {
+      rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    }
+    if (rc != SQLITE_OK && !onlyRead && file && fs::exists(path)) {
       sqlite3_close_v2(db);
       db = nullptr;
       rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -575,6 +584,21 @@ Prefs::OpenResult Prefs::Open(const std::string& dir, Log* log) {
                     "' and started an empty store";
     Say(log, LogLevel::Warning, result.notice);
     o = start();
+  }
+  if (o == Impl::Outcome::Failed && fs::exists(file, ec)) {
+    // The file is there but cannot be made ready for writing (its journal cannot be made on
+    // a full disk, say): what it holds is still read, so no saved coin shows as 0.
+    const std::string failure = why;
+    struct statvfs fsInfo{};
+    const bool full = ::statvfs(dir.c_str(), &fsInfo) == 0 && fsInfo.f_bavail == 0;
+    const std::string reason = full ? "the disk is full" : "the file cannot be written (" + failure + ")";
+    auto reader = std::make_unique<Impl>();
+    if (reader->Start(file, true, why, reason.c_str()) == Impl::Outcome::ReadOnly) {
+      impl = std::move(reader);
+      o = Impl::Outcome::ReadOnly;
+    } else {
+      why = failure;
+    }
   }
   if (o == Impl::Outcome::ReadOnly) {
     impl->status.state = State::ReadOnly;

@@ -197,3 +197,21 @@ TEST(PrefsFaults, UnopenedStandInSaysWhy) {
   EXPECT_EQ(p->GetInt("coins"), 3);
   EXPECT_EQ(p->status().state, Prefs::State::Unopened) << "a write to the stand-in changes nothing";
 }
+
+// A file whose journal cannot be made (here a folder sits where the journal goes; on a full
+// disk there is no room for it) is still read, so no saved coin shows as 0.
+TEST(PrefsFaults, AStoreWhoseJournalCannotBeMadeIsRead) {
+  TempDir dir;
+  {
+    auto r = Prefs::Open(dir.path());
+    ASSERT_TRUE(r.prefs);
+    r.prefs->SetInt("coins", 1500);
+  }
+  ASSERT_FALSE(fs::exists(dir / (std::string(Prefs::kFileName) + "-wal")));
+  fs::create_directory(dir / (std::string(Prefs::kFileName) + "-wal"));
+  auto r = Prefs::Open(dir.path());
+  ASSERT_TRUE(r.prefs) << r.error;
+  EXPECT_EQ(r.prefs->status().state, Prefs::State::ReadOnly);
+  EXPECT_NE(r.prefs->status().reason.find("cannot be written"), std::string::npos) << r.prefs->status().reason;
+  EXPECT_EQ(r.prefs->GetInt("coins"), 1500);
+}

@@ -53,7 +53,9 @@ std::string& RoomServer::Impl::Payload(Session& s) {
 
 void RoomServer::Impl::Send(room::ConnId to, const room::ServerMessage& m) {
   const auto* found = sessions.Find(to);
-  if (!found || (*found)->dead || (*found)->overflowed) return;
+  // A session the service has let go (or is about to) gets nothing more: its close frame
+  // may be queued already.
+  if (!found || (*found)->dead || (*found)->overflowed || (*found)->forgotten) return;
   std::shared_ptr<Session> s = *found;
   std::string& out = Payload(*s);
   const size_t before = out.size();
@@ -84,7 +86,7 @@ void RoomServer::Impl::SendMany(const std::vector<room::ConnId>& to, const room:
   }
   for (room::ConnId c : to) {
     const auto* found = sessions.Find(c);
-    if (!found || (*found)->dead || (*found)->overflowed) continue;
+    if (!found || (*found)->dead || (*found)->overflowed || (*found)->forgotten) continue;
     if (!Admit(*found, n)) continue;
     Payload(**found).append(scratch);
     (*found)->outOrigins.push_back(origin);

@@ -130,6 +130,11 @@ size_t RoomServer::Impl::Frames(const std::shared_ptr<Session>& s, char* data, s
         }
         break;
       case net::WsOp::Ping:
+        // Pongs are output like any other: a client that pings and never reads is cut off.
+        if (s->Backlog() + plen + 2 > opt.maxBacklogBytes) {
+          Overflow(s);
+          return at;
+        }
         net::AppendWsControl(net::WsOp::Pong, std::string_view(payload, plen), s->pend);
         ScheduleFlush(s);
         break;

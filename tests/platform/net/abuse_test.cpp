@@ -437,6 +437,23 @@ TEST_F(Abuse, UnfinishedMessagesAreTimedOutAndBudgeted) {
   EXPECT_TRUE(WaitStats([](const ServerStats& s) { return s.partialBytes == 0 && s.partialClosed >= 2; }));
 }
 
+// Pongs are output too: a client that pings without reading is cut off like any other
+// client whose backlog passes the limit.
+TEST_F(Abuse, PingingWithoutReadingIsCutOff) {
+  ServerOptions o = Defaults();
+  o.socketSendBuffer = 8192;
+  o.maxBacklogBytes = 64 * 1024;
+  Start(o);
+  auto r = std::make_unique<RawWsClient>();
+  r->SetReceiveBuffer(4096);
+  ASSERT_TRUE(r->Connect("127.0.0.1", port));
+  std::string pings;
+  for (int i = 0; i < 4000; ++i) pings += ClientFrame(9, true, std::string(125, 'p'));  // 500 KB of pongs
+  ASSERT_TRUE(r->SendRaw(pings));
+  EXPECT_TRUE(r->WaitClosed(10));
+  EXPECT_LT(r->pongs(), 4000);
+}
+
 // A close frame the server may not echo is answered with a protocol error.
 TEST_F(Abuse, BadCloseFramesAreAnsweredWithAProtocolError) {
   Start();

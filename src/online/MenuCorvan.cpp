@@ -126,6 +126,8 @@ void MenuCorvan::Start() {
       back.mode.clear();
       mode_ = m;
       nickAccepted_ = true;
+      if (GameManager* gm = GamemanagerRef.get(); gm && BoardMode()) gm->GameModeSelected(m);
+      for (auto& g : hideInLobby) Show(g, false);
       if (playename) playename->text = net.NickName();
       ShowChoice();
     }
@@ -143,6 +145,7 @@ void MenuCorvan::OpenLobby(std::string mode) {
     return;
   }
   mode_ = mode;
+  for (auto& g : hideInLobby) Show(g, false);
   Show(nickPanel, true);
   if (edtNickname) edtNickname->Focus(true);
 }

@@ -91,6 +91,7 @@ class MenuCorvan : public NetworkBehaviour {
   Ref<Text> roomTitle;             // the joined room's name (small: public tables)
   Ref<Text> roomStatus;            // in the room: what it waits for
   std::vector<Ref<GameObject>> hideAtStart;  // start-screen pieces hidden when the match starts
+  std::vector<Ref<GameObject>> hideInLobby;  // start-screen pieces the lobby replaces (the mode choice)
   std::string DuelSceneName;       // loaded by "LoadRace" in a duel room
   bool CreateDevRooms = false;     // rooms made here carry "dev" (force-six allowed)
 

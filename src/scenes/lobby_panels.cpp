@@ -313,6 +313,8 @@ void AddLobbyToBoardScene(World& w) {
   lobby->waitText = waitText;
   lobby->roomTitle = roomTitle;
   lobby->roomStatus = roomStatus;
+  for (GameObject* g : {modePanel, startButton})
+    if (g) lobby->hideInLobby.emplace_back(g);
   for (const char* n : {"MenuShade", "Title"})
     if (Transform* t = startScreen->transform().Find(n)) lobby->hideAtStart.emplace_back(&t->gameObject());
   if (auto* s = w.GetService<LobbySettings>()) {

@@ -391,6 +391,32 @@ TEST_F(LobbyNet, TwoDuelPlayersMeetInARoomOfTwoAndTheStartLoadsTheDuelScene) {
   EXPECT_EQ(d[0]->world.Service<Prefs>().GetInt("coins"), 500) << "the duel costs nothing";
 }
 
+TEST_F(LobbyNet, AfterAMatchTheNextSceneReopensTheLobbyOfTheModeJustPlayed) {
+  LobbyDevice& a = Add(500);
+  LobbyDevice& b = Add(500);
+  FindTable(a, "Ann", 2);
+  b.Enter(kOnlineMode, "Bob");
+  ASSERT_TRUE(Until([&] { return b.lobby().rooms.size() == 1; }));
+  b.lobby().rooms[0]->Join();
+  ASSERT_TRUE(Until([&] { return a.net().PlayerList().size() == 2; }));
+  a.lobby().CallLoadRace();
+  ASSERT_TRUE(Until([&] { return b.lobby().MatchStarted(); }));
+
+  a.gm().ApplicationRestrt();  // "Play again"
+  ASSERT_TRUE(Until([&] { return a.net().InLobby() && a.Shown("RoomsPanel"); }));
+  EXPECT_TRUE(a.Shown("playerselectionforonlineMultpnl"));
+  EXPECT_FALSE(a.Shown("ModePanel"));
+  EXPECT_EQ(a.gm().SelectedGameMode, kOnlineMode);
+  EXPECT_EQ(a.lobby().room_Name, "") << "started while connected";
+  // A new table is then named by its number alone.
+  a.gm().NumberofplayerSelected("4");
+  a.gm().SelectedMode();
+  ASSERT_TRUE(Until([&] { return a.net().InRoom(); }));
+  const std::string name = a.net().CurrentRoom()->Name();
+  EXPECT_FALSE(name.empty());
+  EXPECT_EQ(name.find_first_not_of("0123456789"), std::string::npos) << name;
+}
+
 TEST(LobbyScene, TheDuelControlLeadsToTheDuelSceneWhateverTheLobbySettings) {
   LobbyDevice d(5, nullptr, 500, [](World& w) { w.Service<LobbySettings>().devRooms = true; });
   EXPECT_EQ(d.lobby().DuelSceneName, duel::kDuelSceneName);

@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
       ->type_name("D@FRAME");
   cli.add_option("--fee", on.fee, "Online: the table fee, 50..1000 in steps of 50")->capture_default_str();
   cli.add_flag("--dev", on.devRoom, "Online: rooms made for development (the force-six button works)");
-  cli.add_flag("--realtime", on.realtime, "Online: pace the frames at 60 per second of wall-clock time");
+  bool realtime = false;
+  cli.add_flag("--realtime", realtime, "Online: pace the frames at 60 per second of wall-clock time, as on a phone");
   bool duel = false;
   int64_t duelMaxFrames = ys::DuelSimOptions{}.maxFrames;
   cli.add_flag("--duel", duel, "Play tree duels instead: two devices with a built-in player each, through the "
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
   }
   if (online) {
     on.seed = opt.seed;
+    if (realtime) on.pace = on.dt;
     on.verbose = opt.verbose;
     if (cli.count("--max-frames")) on.maxFrames = opt.maxFrames;
     if (matches < 1) return Fail("--matches must be at least 1");

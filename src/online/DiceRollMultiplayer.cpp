@@ -191,9 +191,29 @@ const char* DiceRollMultiplayer::RefuseMove(int sender, const std::string& seatN
   if (value < 1 || value > 6) return "not a die face";
   GameObject* holder = HolderSeat();
   if (!holder || holder->name != seatName) return "not the turn holder's seat";
-  if (isRolling) return "the die is still rolling";
-  if (AnyWalking()) return "a token is walking";
   return nullptr;
+}
+
+void DiceRollMultiplayer::QueueMove(const std::string& seatName, int tokenNumber, int value, int sender) {
+  pendingMoves_.push_back({seatName, tokenNumber, value, sender});
+  StartPendingMove();
+}
+
+// Starts the oldest announced move once nothing walks on this device.
+void DiceRollMultiplayer::StartPendingMove() {
+  while (!pendingMoves_.empty() && !AnyWalking()) {
+    const PendingMove m = pendingMoves_.front();
+    pendingMoves_.erase(pendingMoves_.begin());
+    GameObject* seatObj = SeatNamed(Gamemanagerobj.get(), m.seat);
+    cookieMul* token = TokenOfSeat(seatObj, m.token);
+    if (!token || !token->Movable(m.value)) {
+      dropped.Drop(world(), "cookieMul", "foundsamecookie", m.sender, "no such token or the throw does not fit");
+      continue;
+    }
+    if (Playermul* pm = seatObj->GetComponent<Playermul>()) pm->Deactiveplayers();
+    OnMoveStarted();
+    token->MoveBy(m.value);
+  }
 }
 
 // --- frame -------------------------------------------------------------------------------
@@ -214,6 +234,7 @@ void DiceRollMultiplayer::ShowCoins() {
 void DiceRollMultiplayer::Update() {
   ShowCoins();
   if (!isGameStart || gameOver_) return;
+  if (!pendingMoves_.empty()) StartPendingMove();
   if (input_ && input_->touchCount() == 2) return;  // timers stand still during a two-finger gesture
   const float dt = world().time().deltaTime;
 
@@ -668,6 +689,7 @@ void DiceRollMultiplayer::OnDisconnected(const std::string&) {
   // the master client has sent it the board.
   if (!isGameStart || gameOver_) return;
   awaitingBoard_ = true;
+  pendingMoves_.clear();
   ClearTurnState();
   isRolling = false;
   StopRollAnimation();
@@ -738,6 +760,7 @@ void DiceRollMultiplayer::ApplySync(int position, const std::string& holderName,
     }
   }
   moveSerial_ = tokens[0];
+  pendingMoves_.clear();
   awaitingBoard_ = false;
   isRolling = false;
   StopRollAnimation();

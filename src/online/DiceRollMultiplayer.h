@@ -155,6 +155,10 @@ class DiceRollMultiplayer : public NetworkBehaviour, public NetObserved {
   [[nodiscard]] bool AwaitingBoard() const { return awaitingBoard_; }
 
   // --- told by the seats and tokens -----------------------------------------------------
+  // A move announced while this device still walks an earlier one (the network brought the
+  // two closer together than on the sender's device): it starts when that walk ends, as it
+  // did on the sender's device.
+  void QueueMove(const std::string& seatName, int tokenNumber, int value, int sender);
   void OnQueuePublished();
   void OnMoveStarted();
   void OnMoveEnded(cookieMul& token, bool keepsTurn);
@@ -196,6 +200,12 @@ class DiceRollMultiplayer : public NetworkBehaviour, public NetObserved {
   std::set<int> left_;           // actors who left the match
   std::set<int> syncFor_;        // master: players back from a dropped connection
   int shownCoins_ = -1;
+  struct PendingMove {
+    std::string seat;
+    int token = 0, value = 0, sender = 0;
+  };
+  std::vector<PendingMove> pendingMoves_;
+  void StartPendingMove();
 };
 
 }  // namespace ys

@@ -197,13 +197,11 @@ void Playermul::Moveaudtoplayer(int32_t indexcountcookie, std::string PlayerName
     dice->dropped.Drop(world(), "Playermul", "Moveaudtoplayer", sender, why);
     return;
   }
-  cookieMul* token = TokenOfSeat(SeatNamed(GamemangerScriptobj.get(), PlayerName), indexcountcookie + 1);
-  if (!token || !token->Movable(dice->number)) {
-    dice->dropped.Drop(world(), "Playermul", "Moveaudtoplayer", sender, "no such token or the throw does not fit");
+  if (!TokenOfSeat(SeatNamed(GamemangerScriptobj.get(), PlayerName), indexcountcookie + 1)) {
+    dice->dropped.Drop(world(), "Playermul", "Moveaudtoplayer", sender, "no such token");
     return;
   }
-  dice->OnMoveStarted();
-  token->MoveBy(dice->number);
+  dice->QueueMove(PlayerName, indexcountcookie + 1, dice->number, sender);
 }
 
 void Playermul::SetMasterplayer() {

@@ -107,16 +107,12 @@ void cookieMul::foundsamecookie(std::string currentplayername, std::string cooki
     dice->dropped.Drop(world(), "cookieMul", "foundsamecookie", sender, why);
     return;
   }
-  GameObject* seatObj = SeatNamed(Gamemanagerobjref.get(), currentplayername);
   const int k = TokenNumber(cookienametomove);
-  cookieMul* token = TokenOfSeat(seatObj, k);
-  if (!token || !token->Movable(DiceValueformovement)) {
-    dice->dropped.Drop(world(), "cookieMul", "foundsamecookie", sender, "no such token or the throw does not fit");
+  if (!TokenOfSeat(SeatNamed(Gamemanagerobjref.get(), currentplayername), k)) {
+    dice->dropped.Drop(world(), "cookieMul", "foundsamecookie", sender, "no such token");
     return;
   }
-  if (Playermul* pm = seatObj->GetComponent<Playermul>()) pm->Deactiveplayers();
-  dice->OnMoveStarted();
-  token->MoveBy(DiceValueformovement);
+  dice->QueueMove(currentplayername, k, DiceValueformovement, sender);
 }
 
 void cookieMul::Move() {

@@ -194,17 +194,18 @@ void OnlineRunner::StepAll() {
     for (auto& d : devices_) current_->deviceFrames += d->gone ? 0 : 1;
     Referee(*current_);
   }
-  if (opt_.realtime) {
-    const auto until = t0 + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                std::chrono::duration<double>(opt_.dt));
-    std::this_thread::sleep_until(until);
-  }
+  if (opt_.pace > 0)
+    std::this_thread::sleep_until(t0 + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                           std::chrono::duration<double>(opt_.pace)));
 }
 
 bool OnlineRunner::WaitFor(const std::function<bool()>& done, int64_t frames) {
-  for (int64_t i = 0; i < frames; ++i) {
+  // Through a real service the answer takes wall-clock time, however fast the frames run.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (int64_t i = 0; hub_ ? i < frames : std::chrono::steady_clock::now() < until; ++i) {
     if (done()) return true;
     StepAll();
+    if (!hub_ && opt_.pace <= 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   return done();
 }
@@ -293,7 +294,10 @@ void OnlineRunner::Referee(OnlineMatchResult& r) {
               anyWalk |= c->Walking();
             }
     if (walking > 1) r.problems.push_back("frame " + std::to_string(frame_) + ": two tokens walk at once on device " + std::to_string(d));
-    if (dice->isRolling && anyWalk)
+    // The thrower's device decides: nothing is thrown there while a token walks. (Elsewhere
+    // the throw's animation may start a frame before a walk ends when the network delays
+    // the move more than the throw; the boards are compared after every move.)
+    if (dice->isRolling && anyWalk && dice->LocalHoldsTurn())
       r.problems.push_back("frame " + std::to_string(frame_) + ": a throw rolls while a token walks on device " + std::to_string(d));
     // Throws and turn changes, once per device, for the log.
     if (dice->rolls != dev.rolls) {
@@ -375,6 +379,12 @@ bool OnlineRunner::Prepare(OnlineMatchResult& r) {
     dev.over = false;
   }
   StepAll();
+  // The last match's room is gone for every device before the next table is looked for.
+  WaitFor([&] {
+    for (int d = 0; d < devices(); ++d)
+      if (NetClientOf(device(d)).InRoom()) return false;
+    return true;
+  }, kSetupFrames);
   // Through the lobby, one device after the other, as players would: the online mode, the
   // nickname, the table size and fee; the first device's matchmaking makes the table, the
   // others' find it. Each device picks its own colour.

@@ -43,7 +43,8 @@ struct OnlineOptions {
   int fee = 50;
   int startCoins = 1000;
   bool devRoom = false;            // rooms made for development (force-six allowed)
-  bool realtime = false;           // pace the frames at dt of wall-clock time
+  double pace = 0;                 // wall-clock seconds each frame takes at least (0: as fast as
+                                   // it runs; dt: real time, as on a phone)
   bool verbose = false;            // every device's engine log to standard error
   int boardPixels = 96;
   // Called after every refereed frame of a match (tests act on the devices there).

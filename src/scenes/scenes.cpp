@@ -29,6 +29,7 @@
 #include "scenes/duel_scene.h"
 #include "treeduel/DuelNames.h"
 #include "scenes/lobby_panels.h"
+#include "scenes/pause_menu.h"
 #include "scenes/store_status.h"
 #include "scenes/scene_parts.h"
 #include "scenes/scene_ui.h"
@@ -260,6 +261,9 @@ void BuildBoardScene(World& w) {
   CoinsPanels coins = BuildCoinsPanels(w, root);
   BuildStoreStatusLine(w, root);  // over the menu and the coin panels, under the game over
 
+  // --- the pause control and its menu (single-device matches) ------------------------------
+  PauseMenu* pauseMenu = BuildPauseMenu(w, root, art, nullptr, nullptr);
+
   // --- game over --------------------------------------------------------------------------
   // The last root of the canvas, so its shade is drawn over everything else on the screen
   // (the test panel and the coin panels included), as it is hit-tested first.
@@ -379,6 +383,8 @@ void BuildBoardScene(World& w) {
   diceOnline->SixCheatValue = cheatOnline;
   diceOnline->mycoinstxt = matchCoins;
   diceOnline->mycoingicon = matchCoinIcon;
+  pauseMenu->dice = dice;
+  pauseMenu->gm = gm;
   YS_WIRE(*lobby, GamemanagerRef, Ref<GameManager>(gm));
 
   for (GameObject* s : seats.seats) s->GetComponent<Player>()->GamemangerScriptobj = gm;

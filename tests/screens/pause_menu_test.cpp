@@ -1,0 +1,154 @@
+// Pause menu: the control shows only during a single-device match, the menu stops the match's
+// clock and resumes it, Escape opens the menu and a second press quits (at once with no match),
+// the rules pages turn, Restart starts the same match again, an advert on screen pauses.
+#include <cstdlib>
+
+#include "platform/ads/advert_service.h"
+#include "platform/host/host.h"
+#include "platform/media/texture.h"
+#include "scenes/pause_menu.h"
+#include "screen_fixture.h"
+
+namespace ys::screens {
+namespace {
+
+// With YS_SHOTS=DIR set, writes the picture there for a person to look at.
+void Shot(ScreenWorld& s, int w, int h, const char* name) {
+  if (const char* dir = std::getenv("YS_SHOTS")) WritePNG(std::string(dir) + "/" + name, w, h, s.Draw().rgba);
+}
+
+struct PauseScreen : ScreenWorld {
+  PauseScreen(int w = 540, int h = 960) : ScreenWorld(w, h) {
+    world().AddService(std::make_unique<HostFlags>());
+  }
+  PauseMenu& menu() { return *world().FindObjectOfType<PauseMenu>(true); }
+  bool Shown(const char* name) {
+    GameObject* g = world().Find(name);
+    return g && g->activeInHierarchy();
+  }
+  void Key(ys::Key k) {
+    Input& in = world().Service<Input>();
+    in.InjectKey(k, true);
+    world().Step(kDt);
+    in.InjectKey(k, false);
+    world().Step(kDt);
+  }
+};
+
+TEST(PauseMenu, OpensOnlyInAMatchAndStopsItsClock) {
+  for (auto [w, h] : {std::pair{540, 960}, std::pair{1280, 720}}) {
+    PauseScreen s(w, h);
+    EXPECT_FALSE(s.Shown(scene::kPauseButton)) << "no pause control on the start screen";
+    EXPECT_TRUE(s.world().Service<HostFlags>().escapeQuits);
+    s.StartMatch("Computer", 4, "Red");
+    s.Run(10);
+    ASSERT_TRUE(s.Shown(scene::kPauseButton));
+    EXPECT_FALSE(s.world().Service<HostFlags>().escapeQuits) << "the game answers Escape during a match";
+    s.Tap(scene::kPauseButton);
+    ASSERT_TRUE(s.Shown(scene::kPausePanel));
+    Shot(s, w, h, ("pause_menu_" + std::to_string(w) + ".png").c_str());
+    // Paused: the computer seats throw nothing and no token moves for ten seconds.
+    const double t0 = s.world().time().time;
+    const int seat0 = s.dice().currentplayerindx;
+    std::vector<glm::vec3> before;
+    for (int c = 0; c < 4; ++c)
+      for (cookie* k : s.Tokens(c)) before.push_back(k->transform().position());
+    s.Run(600);
+    EXPECT_DOUBLE_EQ(s.world().time().time, t0);
+    EXPECT_EQ(s.dice().currentplayerindx, seat0);
+    size_t i = 0;
+    for (int c = 0; c < 4; ++c)
+      for (cookie* k : s.Tokens(c)) EXPECT_EQ(k->transform().position(), before[i++]);
+    // A tap on the board under the shade does nothing; Resume lets the match go on.
+    s.Tap(scene::kResumeButton);
+    EXPECT_FALSE(s.Shown(scene::kPausePanel));
+    s.Run(30);
+    EXPECT_GT(s.world().time().time, t0);
+  }
+}
+
+TEST(PauseMenu, EscapeOpensTheMenuThenQuits) {
+  PauseScreen s;
+  s.StartMatch("Local Multiplayer", 2, "Blue");
+  s.Run(5);
+  s.Key(Key::Escape);
+  EXPECT_TRUE(s.Shown(scene::kPausePanel));
+  EXPECT_FALSE(s.world().quitRequested());
+  // From the rules the key goes back to the menu; from the menu it quits.
+  s.Tap(scene::kRulesButton);
+  ASSERT_TRUE(s.Shown(scene::kRulesPanel));
+  s.Key(Key::Escape);
+  EXPECT_TRUE(s.Shown(scene::kPausePanel));
+  EXPECT_FALSE(s.world().quitRequested());
+  s.Key(Key::Escape);
+  EXPECT_TRUE(s.world().quitRequested());
+}
+
+TEST(PauseMenu, RulesPagesTurnWithinTheirCount) {
+  PauseScreen s;
+  s.StartMatch("Computer", 2, "Red");
+  s.Run(5);
+  s.Tap(scene::kPauseButton);
+  s.Tap(scene::kRulesButton);
+  PauseMenu& m = s.menu();
+  ASSERT_GE(m.pages.size(), 3u);
+  EXPECT_EQ(m.Page(), 0);
+  s.Tap(scene::kRulesPrev);
+  EXPECT_EQ(m.Page(), 0) << "no page before the first";
+  for (size_t i = 1; i < m.pages.size() + 2; ++i) {
+    s.Tap(scene::kRulesNext);
+    Shot(s, 540, 960, ("rules_" + std::to_string(m.Page() + 1) + ".png").c_str());
+  }
+  EXPECT_EQ(m.Page(), static_cast<int>(m.pages.size()) - 1) << "no page after the last";
+  int shown = 0;
+  for (auto& p : m.pages) shown += p->activeSelf();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(m.pageNumber->text, std::to_string(m.pages.size()) + " / " + std::to_string(m.pages.size()));
+  s.Tap(scene::kRulesClose);
+  EXPECT_TRUE(s.Shown(scene::kPausePanel));
+  EXPECT_TRUE(m.Paused());
+}
+
+TEST(PauseMenu, RestartPlaysTheSameMatchAgainAndHomeGoesToTheStart) {
+  PauseScreen s;
+  s.StartMatch("Local Multiplayer", 2, "Green");
+  s.Run(5);
+  s.dice().DieImage_Click();  // something happened in the old match
+  s.Run(120);
+  s.Tap(scene::kPauseButton);
+  s.Tap(scene::kPauseRestartButton);
+  ASSERT_TRUE(s.RunUntil([&] { return s.dice().isGameStart; }, 60)) << "the new match never started";
+  EXPECT_EQ(s.world().time().timeScale, 1.0f);
+  EXPECT_EQ(s.gm().SelectedGameMode, "Local Multiplayer");
+  EXPECT_EQ(s.gm().numofplayerSelectedinGame, 2);
+  EXPECT_EQ(s.gm().Selectedcolor, "Green");
+  for (int c = 0; c < 4; ++c)
+    for (cookie* k : s.Tokens(c)) EXPECT_EQ(k->currentStepOnpath, 0) << "a fresh match starts in the yards";
+  s.Run(3);
+  s.Tap(scene::kPauseButton);
+  s.Tap(scene::kPauseHomeButton);
+  s.Run(30);
+  EXPECT_FALSE(s.dice().isGameStart);
+  EXPECT_TRUE(s.Shown(scene::kModeComputer)) << "the start screen";
+  EXPECT_TRUE(s.world().Service<HostFlags>().escapeQuits);
+  EXPECT_EQ(s.world().time().timeScale, 1.0f);
+}
+
+TEST(PauseMenu, AnAdvertOnScreenPausesTheMatch) {
+  PauseScreen s;
+  s.StartMatch("Computer", 4, "Red");
+  s.Run(5);
+  AdvertService& ads = Adverts(s.world());
+  ASSERT_TRUE(s.RunUntil([&] { return ads.IsReady(); }, 600));
+  ads.Show(ShowOptions{});
+  s.Run(2);
+  ASSERT_TRUE(ads.isShowing());
+  EXPECT_TRUE(s.menu().Paused());
+  EXPECT_FALSE(s.Shown(scene::kPausePanel));
+  ASSERT_TRUE(s.RunUntil([&] { return !ads.isShowing(); }, 60 * 60));
+  s.Run(2);
+  EXPECT_FALSE(s.menu().Paused());
+}
+
+}  // namespace
+}  // namespace ys::screens

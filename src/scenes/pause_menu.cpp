@@ -12,6 +12,7 @@
 #include "platform/ui/controls.h"
 #include "scenes/art/game_art.h"
 #include "scenes/art/shell_art.h"
+#include "scenes/game_over_view.h"
 #include "scenes/rules_pages.h"
 #include "scenes/scene_ui.h"
 #include "scenes/scenes.h"
@@ -126,43 +127,13 @@ void PauseMenu::TurnPage(int by) {
 void PauseMenu::Restart() {
   GameManager* g = gm.get();
   if (!g) return;
-  world().Service<PendingStart>().settings = SettingsOf(*g);
   SetPaused(false);
-  g->ApplicationRestrt();
+  PlayAgain(*g);
 }
 
 void PauseMenu::Home() {
   SetPaused(false);
   if (GameManager* g = gm.get()) g->ApplicationRestrt();
-}
-
-StartSettings SettingsOf(const GameManager& gm) {
-  StartSettings s;
-  s.local = gm.SelectedGameMode == "Local Multiplayer";
-  s.fourPlayers = gm.numofplayerSelectedinGame != 2;
-  s.colour = gm.Selectedcolor.empty() ? "Red" : gm.Selectedcolor;
-  return s;
-}
-
-// The settings are taken when the scene is built, never by the presser of the scene that is
-// being left (it still runs in the frame that asked for the reload).
-void StartPresser::Start() {
-  auto* pending = world().GetService<PendingStart>();
-  if (!pending || !pending->settings) return;
-  settings_ = *pending->settings;
-  pending->settings.reset();
-  step_ = 0;
-}
-
-void StartPresser::Update() {
-  if (step_ < 0) return;
-  const auto presses = scene::StartPresses(settings_.local, settings_.fourPlayers, settings_.colour);
-  if (step_ >= static_cast<int>(presses.size())) return;
-  GameObject* g = world().Find(presses[static_cast<size_t>(step_)]);
-  Button* b = g ? g->GetComponent<Button>() : nullptr;
-  if (!b || !b->IsInteractable()) return;  // not on screen yet
-  b->Press();
-  ++step_;
 }
 
 PauseMenu* BuildPauseMenu(World& w, Transform* root, const GameArt& art, DiceRoll* dice, GameManager* gm) {
@@ -172,8 +143,8 @@ PauseMenu* BuildPauseMenu(World& w, Transform* root, const GameArt& art, DiceRol
   menu->gm = gm;
   Transform* ht = &holder->transform();
 
-  // The control: bottom right, clear of the advert button and the seats.
-  Button* pause = MakeButton(w, scene::kPauseButton, ht, {430, -850}, {124, 124}, art.disc,
+  // The control: top centre, in the gap between the two top seats, clear of the turn lines.
+  Button* pause = MakeButton(w, scene::kPauseButton, ht, {0, 640}, {112, 112}, art.disc,
                              {0.12f, 0.14f, 0.18f, 0.85f}, "II", 46);
   pause->gameObject().SetActive(false);
   menu->pauseButton = &pause->gameObject();
@@ -231,7 +202,6 @@ PauseMenu* BuildPauseMenu(World& w, Transform* root, const GameArt& art, DiceRol
   OnClick<PauseMenu>(close, menu, [](PauseMenu& m) { m.ShowRules(false); });
   OnClick<PauseMenu>(prev, menu, [](PauseMenu& m) { m.TurnPage(-1); });
   OnClick<PauseMenu>(next, menu, [](PauseMenu& m) { m.TurnPage(1); });
-  w.CreateGameObject("StartPresser")->AddComponent<StartPresser>();
   return menu;
 }
 

@@ -4,12 +4,9 @@
 // match) the match's clock stands still. During a match Escape and the back key open the menu
 // and a second press quits; with no match they quit at once. Online matches are shared with
 // other devices and are never paused.
-// Also the restart: the settings of the match are kept by the World across the scene reload
-// and the start screens are pressed through with them.
-// Depends on: engine, ui, host (HostFlags), ads; DiceRoll, GameManager (board); game_art.h.
+// Depends on: engine, ui, host (HostFlags), ads; DiceRoll, GameManager (board); game_art.h,
+// game_over_view.h (the replay).
 #pragma once
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -63,30 +60,6 @@ class PauseMenu : public Behaviour {
   bool paused_ = false;
   float scaleBefore_ = 1;
   int page_ = 0;
-};
-
-// The settings of a match to start at once after the scene is built again (kept by the World).
-struct StartSettings {
-  bool local = false;  // pass-and-play; otherwise against the computer
-  bool fourPlayers = true;
-  std::string colour = "Red";
-};
-class PendingStart : public WorldService {
- public:
-  std::optional<StartSettings> settings;
-};
-// The settings of the match `gm` set up.
-[[nodiscard]] StartSettings SettingsOf(const GameManager& gm);
-
-// Presses the start screens through with the pending settings, one control a frame.
-class StartPresser : public Behaviour {
- public:
-  void Start() override;
-  void Update() override;
-
- private:
-  int step_ = -1;
-  StartSettings settings_;
 };
 
 // Builds the pause control, the menu and the rules pages under the canvas `root`, above the

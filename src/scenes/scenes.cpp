@@ -29,6 +29,7 @@
 #include "scenes/duel_scene.h"
 #include "treeduel/DuelNames.h"
 #include "scenes/lobby_panels.h"
+#include "scenes/match_save.h"
 #include "scenes/pause_menu.h"
 #include "scenes/store_status.h"
 #include "scenes/scene_parts.h"
@@ -385,6 +386,7 @@ void BuildBoardScene(World& w) {
   diceOnline->mycoingicon = matchCoinIcon;
   pauseMenu->dice = dice;
   pauseMenu->gm = gm;
+  AddMatchKeeper(w, mt, modePanel, art, dice, gm);
   YS_WIRE(*lobby, GamemanagerRef, Ref<GameManager>(gm));
 
   for (GameObject* s : seats.seats) s->GetComponent<Player>()->GamemangerScriptobj = gm;

@@ -224,7 +224,10 @@ DuelResult DuelSim::Run() {
       break;
     }
   }
-  if (otherGameManager* ga = s.a->gm()) r.placed = static_cast<int>(ga->placements().size());
+  if (otherGameManager* ga = s.a->gm()) {
+    r.placed = static_cast<int>(ga->placements().size());
+    for (const auto& p : ga->placements()) r.placements.push_back(p.node + " on " + p.socket);
+  }
   s.a.reset();
   s.b.reset();
   return r;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
 
@@ -28,6 +29,7 @@ struct DuelResult {
   std::string disagreement;    // the first difference, when not agreed
   std::string loser;           // "M", "C", or "-" for a tree that stood to the end
   int placed = 0;              // confirmed nodes
+  std::vector<std::string> placements;  // "node on socket", in order (the master client's device)
   int64_t frames = 0;          // frames of one device
   std::string setupError;      // set when the two never met in a room
 };

@@ -18,3 +18,14 @@ TEST(DuelSim, WholeDuelsThroughTheHubAgreeOnEveryPlacementAndTheLoser) {
     EXPECT_GT(r.placed, 0);
   }
 }
+
+TEST(DuelSim, TheSameSeedPlaysTheSameDuelOnOneMachine) {
+  DuelSimOptions o;
+  o.seed = 7;
+  const DuelResult first = DuelSim(o).Run();
+  const DuelResult again = DuelSim(o).Run();
+  ASSERT_TRUE(first.finished);
+  EXPECT_EQ(first.placements, again.placements);
+  EXPECT_EQ(first.frames, again.frames);
+  EXPECT_EQ(first.loser, again.loser);
+}

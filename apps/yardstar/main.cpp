@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
     return Misuse(std::string(e.what()) + " (see --help)");
   }
 
+  opt.fitToDisplay = !cli.count("--width") && !cli.count("--height");  // a size asked for is kept
   // The match to start by itself, if any.
   const bool chooseMatch = demo || cli.count("--mode") || cli.count("--colour") || cli.count("--players");
   ys::MatchChoice choice;

@@ -140,6 +140,9 @@ void cookie::Update() {
     // The collider comes back on the ninth frame of the last square.
     if (timer > 0.9f && timer < 0.93f && Stepmove == DiceValue) SetCollider(true);
     if (timer > 1.0f) {
+      // The easing above leaves a little of the way at the step's last frame (more at a
+      // higher frame rate): each step ends exactly on its square.
+      if (target) transform().SetPosition(glm::vec3(glm::vec2(target->transform().position()), 0.0f));
       if (Stepmove < DiceValue) Stepmove += 1;
       else if (Stepmove == DiceValue) Arrive();
       timer = 0;

@@ -18,6 +18,7 @@ struct HostOptions {
   int width = 540;             // window size in points, or offscreen size in pixels
   int height = 960;
   bool fullscreen = false;
+  bool fitToDisplay = true;    // window mode: shrink the size (same shape) to 90% of the screen's height
   std::string title = "Yardstar";
   std::string offscreenPath;   // set: offscreen mode, the last frame is written here (PNG)
   int frames = 1;              // offscreen mode: frames stepped at 1/60 s

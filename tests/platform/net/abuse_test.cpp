@@ -449,7 +449,9 @@ TEST_F(Abuse, PingingWithoutReadingIsCutOff) {
   ASSERT_TRUE(r->Connect("127.0.0.1", port));
   std::string pings;
   for (int i = 0; i < 4000; ++i) pings += ClientFrame(9, true, std::string(125, 'p'));  // 500 KB of pongs
-  ASSERT_TRUE(r->SendRaw(pings));
+  // The server may cut the connection off before all of it is written: a failed send is
+  // the outcome this test looks for, not a fault of the test.
+  r->SendRaw(pings);
   EXPECT_TRUE(r->WaitClosed(10));
   EXPECT_LT(r->pongs(), 4000);
 }

@@ -88,9 +88,26 @@ void DiceRollMultiplayer::Refs() {
 }
 
 Playermul* DiceRollMultiplayer::LocalSeat() const {
+  if (!seat0_) {
+    GameManager* gm = Gamemanagerobj.get();
+    GameObject* seat0 = gm ? Child(gm->playerlistobj.get(), 0) : nullptr;
+    seat0_ = seat0 ? seat0->GetComponent<Playermul>() : nullptr;
+  }
+  return seat0_.get();
+}
+
+const std::vector<Ref<cookieMul>>& DiceRollMultiplayer::Tokens() const {
   GameManager* gm = Gamemanagerobj.get();
-  GameObject* seat0 = gm ? Child(gm->playerlistobj.get(), 0) : nullptr;
-  return seat0 ? seat0->GetComponent<Playermul>() : nullptr;
+  const size_t seats = gm ? gm->AllPlayers.size() : 0;
+  if (seats != tokensFor_) {
+    tokensFor_ = seats;
+    tokens_.clear();
+    for (size_t i = 0; i < seats; ++i)
+      if (Playermul* pm = gm->AllPlayers[i] ? gm->AllPlayers[i]->GetComponent<Playermul>() : nullptr)
+        for (const auto& tok : pm->cookies)
+          if (cookieMul* c = tok ? tok->GetComponent<cookieMul>() : nullptr) tokens_.emplace_back(c);
+  }
+  return tokens_;
 }
 
 int DiceRollMultiplayer::QueueSize() const {
@@ -161,12 +178,8 @@ int DiceRollMultiplayer::Fee() const {
 }
 
 bool DiceRollMultiplayer::AnyWalking() const {
-  GameManager* gm = Gamemanagerobj.get();
-  if (!gm) return false;
-  for (const auto& seat : gm->AllPlayers)
-    if (Playermul* pm = seat ? seat->GetComponent<Playermul>() : nullptr)
-      for (const auto& tok : pm->cookies)
-        if (cookieMul* c = tok ? tok->GetComponent<cookieMul>() : nullptr; c && c->Walking()) return true;
+  for (const auto& t : Tokens())
+    if (const cookieMul* c = t.get(); c && c->Walking()) return true;
   return false;
 }
 

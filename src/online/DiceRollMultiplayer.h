@@ -145,6 +145,8 @@ class DiceRollMultiplayer : public NetworkBehaviour, public NetObserved {
   [[nodiscard]] bool LocalDeviceMoves(const Playermul* seat) const;
   // Some token of the board walks or is walked back.
   [[nodiscard]] bool AnyWalking() const;
+  // The tokens of the seats in play (found once the seats are set).
+  [[nodiscard]] const std::vector<Ref<cookieMul>>& TokensInPlay() const { return Tokens(); }
   // Shows face `currrentDie` in the named colour.
   void ShowFaceOf(const std::string& colour);
   [[nodiscard]] bool GameIsOver() const { return gameOver_; }
@@ -205,6 +207,11 @@ class DiceRollMultiplayer : public NetworkBehaviour, public NetObserved {
     int token = 0, value = 0, sender = 0;
   };
   std::vector<PendingMove> pendingMoves_;
+  mutable Ref<Playermul> seat0_;                   // found once
+  mutable std::vector<Ref<cookieMul>> tokens_;     // the tokens in play, once the seats are set
+  mutable size_t tokensFor_ = 0;                   // AllPlayers' size they were found for
+  const std::vector<Ref<cookieMul>>& Tokens() const;
+
   void StartPendingMove();
 };
 

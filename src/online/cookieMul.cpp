@@ -43,7 +43,10 @@ int cookieMul::Number() const { return TokenNumber(objectName()); }
 
 Playermul* cookieMul::Seat() const { return Playerobj ? Playerobj->GetComponent<Playermul>() : nullptr; }
 
-DiceRollMultiplayer* cookieMul::Dice() const { return OnlineDiceOf(world()); }
+DiceRollMultiplayer* cookieMul::Dice() const {
+  if (!dice_) dice_ = OnlineDiceOf(world());
+  return dice_.get();
+}
 
 void cookieMul::SetCollider(bool on) {
   if (auto* c = gameObject().GetComponent<Collider2D>()) c->SetEnabled(on);

@@ -85,6 +85,7 @@ class cookieMul : public NetworkBehaviour {
   void SetCollider(bool on);
   [[nodiscard]] DiceRollMultiplayer* Dice() const;
 
+  mutable Ref<DiceRollMultiplayer> dice_;  // found once
   int walkFrames_ = 0;                 // frames on the current square of the walk
   std::vector<Ref<GameObject>> touched_;  // tokens this token's capture is walking back
 };

@@ -41,7 +41,8 @@ class OnlineTapper : public Behaviour {
   int reactionFrames = 1;
 
   void Update() override {
-    DiceRollMultiplayer* dice = OnlineDiceOf(world());
+    if (!dice_) dice_ = OnlineDiceOf(world());
+    DiceRollMultiplayer* dice = dice_.get();
     if (!dice || !dice->isActiveAndEnabled() || !dice->isGameStart) return;
     Playermul* seat = dice->LocalSeat();
     if (!seat) return;
@@ -69,6 +70,7 @@ class OnlineTapper : public Behaviour {
   }
 
  private:
+  Ref<DiceRollMultiplayer> dice_;
   int waited_ = 0;
 };
 
@@ -91,6 +93,11 @@ struct OnlineRunner::Device {
   int holder = -1;            // turn position seen
   bool over = false;
   std::chrono::steady_clock::time_point lastFace;
+  Ref<DiceRollMultiplayer> dice;  // found once per scene load
+  DiceRollMultiplayer* Dice() {
+    if (!dice) dice = OnlineDiceOf(*world);
+    return dice.get();
+  }
 };
 
 World& OnlineRunner::device(int d) { return *devices_[static_cast<size_t>(d)]->world; }
@@ -271,7 +278,7 @@ void OnlineRunner::Referee(OnlineMatchResult& r) {
   for (int d = 0; d < devices(); ++d) {
     Device& dev = *devices_[static_cast<size_t>(d)];
     if (dev.gone) continue;
-    DiceRollMultiplayer* dice = OnlineDiceOf(*dev.world);
+    DiceRollMultiplayer* dice = dev.Dice();
     if (!dice) continue;
     if (!InPlay(d) || !dice->isGameStart) {
       if (dice->GameIsOver() && !dev.over) {
@@ -284,15 +291,9 @@ void OnlineRunner::Referee(OnlineMatchResult& r) {
     }
     if (dice->CanThrow()) ++throwers;
     int walking = 0;
-    bool anyWalk = false;
-    if (GameManager* gm = dice->Gamemanagerobj.get())
-      for (const auto& seat : gm->AllPlayers)
-        if (Playermul* pm = seat ? seat->GetComponent<Playermul>() : nullptr)
-          for (const auto& tok : pm->cookies)
-            if (cookieMul* c = tok ? tok->GetComponent<cookieMul>() : nullptr) {
-              walking += c->isMoving ? 1 : 0;
-              anyWalk |= c->Walking();
-            }
+    for (const auto& t : dice->TokensInPlay())
+      if (const cookieMul* c = t.get()) walking += c->isMoving ? 1 : 0;
+    const bool anyWalk = dice->AnyWalking();
     if (walking > 1) r.problems.push_back("frame " + std::to_string(frame_) + ": two tokens walk at once on device " + std::to_string(d));
     // The thrower's device decides: nothing is thrown there while a token walks. (Elsewhere
     // the throw's animation may start a frame before a walk ends when the network delays
@@ -377,6 +378,7 @@ bool OnlineRunner::Prepare(OnlineMatchResult& r) {
     dev.rolls = 0;
     dev.holder = -1;
     dev.over = false;
+    dev.dice = nullptr;
   }
   StepAll();
   // The last match's room is gone for every device before the next table is looked for.
@@ -455,7 +457,7 @@ OnlineMatchResult OnlineRunner::RunMatch() {
     for (int d = 0; d < devices(); ++d) {
       Device& dev = *devices_[static_cast<size_t>(d)];
       if (dev.gone) continue;
-      DiceRollMultiplayer* dice = OnlineDiceOf(*dev.world);
+      DiceRollMultiplayer* dice = dev.Dice();
       if (!dice || !dice->GameIsOver()) return false;
       any = true;
     }

@@ -214,7 +214,7 @@ void BuildBoardScene(World& w) {
   Button* confirm = MakeButton(w, scene::kPlayersConfirm, ct, {0, -230}, {420, 120}, art.button, kAccent, "Next",
                                52);  // child 4
   // Back to the start screen: the last child, after every child the game reads by index.
-  Button* countBack = MakeButton(w, scene::kCountBackButton, ct, {-322, 322}, {64, 64}, art.disc,
+  Button* countBack = MakeButton(w, scene::kCountBackButton, ct, {-310, 310}, {88, 88}, art.disc,
                                  {1, 1, 1, 0.25f}, "\u2039", 52);
   countPanel->SetActive(false);
 
@@ -239,7 +239,7 @@ void BuildBoardScene(World& w) {
   }
   Button* start = MakeButton(w, scene::kStartButton, &colourPanel->transform(), {0, -240}, {420, 120}, art.button,
                              kAccent, "Start", 56);
-  Button* colourBack = MakeButton(w, scene::kColourBackButton, &colourPanel->transform(), {-322, 322}, {64, 64},
+  Button* colourBack = MakeButton(w, scene::kColourBackButton, &colourPanel->transform(), {-310, 310}, {88, 88},
                                   art.disc, {1, 1, 1, 0.25f}, "\u2039", 52);
   colourPanel->SetActive(false);
 

@@ -3,6 +3,8 @@
 // screen (the board hidden again), and a match can be started from there as usual.
 #include "screens/screen_fixture.h"
 
+#include <algorithm>
+
 namespace ys::screens {
 namespace {
 
@@ -45,6 +47,24 @@ TEST(MenuBackScreen, BackFromTheCountAndColourPanelsReturnsToTheStartScreen) {
   // From the fresh start screen a match starts as usual.
   s.StartMatch("Computer", 2, "Blue");
   EXPECT_TRUE(s.RunUntil([&] { return s.dice().isGameStart; }, 60));
+}
+
+// A finger needs 44 points: at 540 x 960 (half the canvas) that is 88 canvas units a side.
+TEST(ControlSize, StartScreenControlsAreAtLeast44PointsAt540x960) {
+  ScreenWorld s(540, 960);
+  auto side = [&](const char* name) {
+    GameObject* g = s.world().Find(name);
+    if (!g) return -1.0f;
+    const glm::vec2 size = g->GetComponent<RectTransform>()->size();
+    const glm::vec3 scale = g->transform().lossyScale();
+    return std::min(size.x * scale.x, size.y * scale.y) * 0.5f;  // canvas units to points
+  };
+  for (const char* name : {"RewardButton", "WheelButton"}) EXPECT_GE(side(name), 44.0f) << name;
+  s.Tap(scene::kModeComputer);
+  EXPECT_GE(side(scene::kCountBackButton), 44.0f);
+  s.Tap(scene::kPlayersFour);
+  s.Tap(scene::kPlayersConfirm);
+  EXPECT_GE(side(scene::kColourBackButton), 44.0f);
 }
 
 }  // namespace

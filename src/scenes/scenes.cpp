@@ -25,6 +25,7 @@
 #include "scenes/audio/shell_scene.h"
 #include "scenes/board_layout.h"
 #include "scenes/board_picture.h"
+#include "scenes/coin_toast.h"
 #include "scenes/coins_panels.h"
 #include "scenes/duel_scene.h"
 #include "treeduel/DuelNames.h"
@@ -264,6 +265,7 @@ void BuildBoardScene(World& w) {
 
   // --- the pause control and its menu (single-device matches) ------------------------------
   PauseMenu* pauseMenu = BuildPauseMenu(w, root, art, nullptr, nullptr);
+  CoinToast* coinToast = BuildCoinToast(w, root, art, {-440, 880}, nullptr);  // over the coin panels
 
   // --- game over --------------------------------------------------------------------------
   // The last root of the canvas, so its shade is drawn over everything else on the screen
@@ -386,6 +388,7 @@ void BuildBoardScene(World& w) {
   diceOnline->mycoingicon = matchCoinIcon;
   pauseMenu->dice = dice;
   pauseMenu->gm = gm;
+  coinToast->gm = gm;
   AddMatchKeeper(w, mt, modePanel, art, dice, gm);
   YS_WIRE(*lobby, GamemanagerRef, Ref<GameManager>(gm));
 

@@ -25,6 +25,7 @@
 #include "scenes/audio/shell_scene.h"
 #include "scenes/board_layout.h"
 #include "scenes/board_picture.h"
+#include "scenes/capture_flash.h"
 #include "scenes/coin_toast.h"
 #include "scenes/coins_panels.h"
 #include "scenes/duel_scene.h"
@@ -264,6 +265,7 @@ void BuildBoardScene(World& w) {
   BuildStoreStatusLine(w, root);  // over the menu and the coin panels, under the game over
 
   // --- the pause control and its menu (single-device matches) ------------------------------
+  BuildCaptureFlash(w, root, art);  // over the boards and the seats
   PauseMenu* pauseMenu = BuildPauseMenu(w, root, art, nullptr, nullptr);
   CoinToast* coinToast = BuildCoinToast(w, root, art, {-440, 880}, nullptr);  // over the coin panels
 

@@ -339,11 +339,15 @@ void otherGameManager::PointerInput() {
     }
 
   if (pressed) {
+    // A press with no node kind chosen, on the stump's foot or while a node is pending does
+    // nothing more in its own frame.
     auto hit = cast(pointer);
-    pressedOnTree_ = hit && (SelectedNode.empty() || hit->gameObject->name == kBaseNode || !IsNodePlaced);
-    if (pressedOnTree_) return;
+    if (hit && (SelectedNode.empty() || hit->gameObject->name == kBaseNode || !IsNodePlaced)) {
+      lastPointer_ = pointer;
+      return;
+    }
   }
-  if (held && !released && !pressedOnTree_) {
+  if (held && !released) {
     auto hit = cast(lifted);
     if (!hit) {
       HideHighlight();
@@ -359,7 +363,7 @@ void otherGameManager::PointerInput() {
       last->transform().SetLocalEulerAngles(e);
     }
   }
-  if (released && !pressedOnTree_) {
+  if (released) {
     auto hit = cast(lifted);
     if (hit) DropSelectedOn(hit->gameObject);
     else if (GameObject* h = HIGH.get()) DropSelectedOn(h);
@@ -369,7 +373,6 @@ void otherGameManager::PointerInput() {
       if (p.y < 0) n->transform().SetPosition({p.x, 0, p.z});
     }
   }
-  if (released) pressedOnTree_ = false;
   lastPointer_ = pointer;
 }
 

@@ -131,7 +131,6 @@ class otherGameManager : public NetworkBehaviour {
   std::string loserSide_;
   std::vector<Placement> placements_;
   int refused_ = 0;
-  bool pressedOnTree_ = false;
   glm::vec2 lastPointer_{0.0f};
   bool pointerHeld_ = false;
   int confirmedCount_ = 0;

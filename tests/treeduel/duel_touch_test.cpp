@@ -5,6 +5,7 @@
 
 #include "duel_fixture.h"
 #include "platform/media/meshrenderer.h"
+#include "platform/ui/camera3d.h"
 #include "treeduel/MotionEffects.h"
 #include "treeduel/PieceSelectionColor.h"
 #include "treeduel/PieceTranslate.h"
@@ -106,6 +107,49 @@ TEST(DuelEffects, RotatorLevelsItsObjectAndSpawnParticlesStepsThroughItsList) {
   EXPECT_EQ(spawned, 3) << "both arrows respawn the one effect; the empty list never spawns";
   EXPECT_EQ(one->index, 0);
   (void)none;
+}
+
+}  // namespace
+}  // namespace ys::dueltest
+
+namespace ys::dueltest {
+namespace {
+
+// The pointer path as a player drives it: a press on one's own node through the camera, a
+// drag, and a lift with the target point over the stump's free socket.
+TEST_F(DuelFixture, PressDragAndLiftWithTheMousePlaceANodeOnTheLitSocket) {
+  Camera3D* cam = Camera3D::main(m->world);
+  ASSERT_NE(cam, nullptr);
+  Input& in = m->world.Service<Input>();
+  auto* selector = m->gm().GetComponent<PiecePressSelect>();
+  // Press on the first of the master's nodes whose centre a ray from the camera reaches.
+  GameObject* picked = nullptr;
+  for (int i = 0; i < kSupplySize && !picked; ++i) {
+    GameObject* n = m->Find("M-" + std::string(i % 3 == 0 ? "DoubleNode" : "SingleNode") + std::to_string(i));
+    const glm::vec3 centre = n->transform().TransformPoint({0, 0.5f, 0});
+    const glm::vec3 s = cam->WorldToScreenPoint(centre);
+    if (s.z <= 0 || s.x < 0 || s.y < 200 || s.x > 540 || s.y > 800) continue;
+    in.InjectMouseMove({s.x, s.y});
+    in.InjectMouseButton(0, true);
+    Round();
+    if (!selector->CurrentSelectables.empty()) picked = &selector->CurrentSelectables.back()->gameObject();
+    in.InjectMouseButton(0, false);
+    if (!picked) Round();
+  }
+  ASSERT_NE(picked, nullptr) << "no node of the master could be pressed";
+  EXPECT_EQ(std::string(SideLetter(picked->name)), "M");
+  // Drag so that the target point (100 pixels above the pointer) is on the stump's socket.
+  in.InjectMouseButton(0, true);
+  const glm::vec3 socket = cam->WorldToScreenPoint(m->Find(kTopSocket)->transform().position());
+  in.InjectMouseMove({socket.x, socket.y - 100});
+  Rounds(2);
+  in.InjectMouseButton(0, false);
+  Rounds(4);
+  for (DuelDevice* d : {m.get(), c.get()}) {
+    GameObject* n = d->Find(picked->name);
+    EXPECT_EQ(n->transform().parent()->parent()->gameObject().name, kTopSocket) << picked->name;
+    EXPECT_FALSE(d->gm().IsNodePlaced);
+  }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "scenes/board_picture.h"
 #include "scenes/capture_flash.h"
 #include "scenes/coin_toast.h"
+#include "scenes/colour_choice.h"
 #include "scenes/coins_panels.h"
 #include "scenes/duel_scene.h"
 #include "treeduel/DuelNames.h"
@@ -391,6 +392,7 @@ void BuildBoardScene(World& w) {
   pauseMenu->dice = dice;
   pauseMenu->gm = gm;
   coinToast->gm = gm;
+  AddColourChoiceView(w, colourPanel, colourButtons, art, gm);
   AddMatchKeeper(w, mt, modePanel, art, dice, gm);
   YS_WIRE(*lobby, GamemanagerRef, Ref<GameManager>(gm));
 

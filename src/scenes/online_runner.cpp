@@ -89,6 +89,7 @@ struct OnlineRunner::Device {
   bool gone = false;          // left the room: no longer played or refereed
   int64_t droppedAt = -1;     // frame its connection dropped; -1 while connected
   bool awaitingSync = false;  // back in the room, the board not yet received
+  int64_t rejoinedAt = -1;    // frame of the rejoin request
   int rolls = 0;              // throws seen
   int holder = -1;            // turn position seen
   bool over = false;
@@ -356,8 +357,15 @@ void OnlineRunner::ApplyFaults() {
       const bool ok = net.ReconnectAndRejoin();
       dev.droppedAt = -1;
       dev.awaitingSync = ok;
+      dev.rejoinedAt = frame_;
       dev.gone = !ok;
       Write(Base(f.device, ok ? "rejoining" : "lost"));
+    }
+    // Past the service's rejoin window the room no longer takes the player back.
+    if (dev.awaitingSync && !dev.gone && frame_ - dev.rejoinedAt > 600 && !net.InRoom()) {
+      dev.gone = true;
+      dev.awaitingSync = false;
+      Write(Base(f.device, "lost"));
     }
   }
 }

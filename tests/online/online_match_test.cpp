@@ -86,6 +86,7 @@ TEST(OnlineMatch, LeaversAndDroppedPlayers) {
     int devices;
     std::vector<OnlineOptions::Fault> leaves, drops;
     bool lastStanding;  // the match ends because only one player is left
+    int64_t rejoinAfter = 300;  // frames a dropped device stays away
   };
   const std::vector<Case> cases = {
       {"2 devices, the opponent leaves", 2, {{1, 2500}}, {}, true},
@@ -96,6 +97,8 @@ TEST(OnlineMatch, LeaversAndDroppedPlayers) {
       {"2 devices, a dropped player comes back", 2, {}, {{1, 2500}}, false},
       {"4 devices, the master client drops and comes back", 4, {}, {{0, 2500}}, false},
       {"4 devices, a dropped player comes back", 4, {}, {{2, 3100}}, false},
+      // 40 s away: past the service's 30 s rejoin window the player counts as left.
+      {"2 devices, a player away past the rejoin window", 2, {}, {{1, 2500}}, true, 2400},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -104,12 +107,15 @@ TEST(OnlineMatch, LeaversAndDroppedPlayers) {
     o.seed = 21;
     o.leaves = c.leaves;
     o.drops = c.drops;
+    o.rejoinAfterFrames = c.rejoinAfter;
     OnlineRunner runner(o);
     const OnlineMatchResult r = runner.RunMatch();
     ASSERT_TRUE(r.finished) << Problems(r);
     EXPECT_TRUE(r.problems.empty()) << Problems(r);
     std::vector<int> gone;
     for (const auto& f : c.leaves) gone.push_back(f.device);
+    if (c.rejoinAfter > 1800)
+      for (const auto& f : c.drops) gone.push_back(f.device);
     if (c.lastStanding) {
       EXPECT_EQ(r.winnerText, "Other player left .So you win50");
       ExpectPot(runner, o, o.fee * c.devices, gone);

@@ -162,6 +162,23 @@ std::shared_ptr<Texture> Highlight() {
   return r.Take();
 }
 
+// Relative luminance of a colour as screens show it (sRGB).
+double Luminance(Rgba c) {
+  auto lin = [](uint8_t v) {
+    const double x = v / 255.0;
+    return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+// The colour, darkened just enough to stand out 3:1 against white (a light yellow pip on a
+// white die can hardly be seen).
+Rgba ReadableOnWhite(Rgba c) {
+  Rgba out = c;
+  for (float t = 0.05f; (1.05 / (Luminance(out) + 0.05)) < 3.0 && t <= 1.0f; t += 0.05f) out = c.Shade(-t);
+  return out;
+}
+
 // A white die with pips in the colour.
 std::shared_ptr<Texture> DieFace(int face, Rgba c) {
   Raster r("die", 96, 96);
@@ -178,7 +195,8 @@ std::shared_ptr<Texture> DieFace(int face, Rgba c) {
     case 5: pips = {{lo, lo}, {hi, lo}, {mi, mi}, {lo, hi}, {hi, hi}}; break;
     default: pips = {{lo, lo}, {hi, lo}, {lo, mi}, {hi, mi}, {lo, hi}, {hi, hi}}; break;
   }
-  for (glm::vec2 p : pips) r.FillCircle(p.x + 1.0f, p.y, 7.5f, c);
+  const Rgba pip = ReadableOnWhite(c);
+  for (glm::vec2 p : pips) r.FillCircle(p.x + 1.0f, p.y, 7.5f, pip);
   return r.Take();
 }
 

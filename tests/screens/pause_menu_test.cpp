@@ -145,6 +145,10 @@ TEST(PauseMenu, AnAdvertOnScreenPausesTheMatch) {
   ASSERT_TRUE(ads.isShowing());
   EXPECT_TRUE(s.menu().Paused());
   EXPECT_FALSE(s.Shown(scene::kPausePanel));
+  // The advert hides the match completely: nothing of the board shows through its backdrop.
+  const Picture pic = s.Draw();
+  for (glm::vec2 at : {glm::vec2{-470, -460}, glm::vec2{470, 460}, glm::vec2{0, -700}})
+    EXPECT_EQ(Distance(pic.At(s.CanvasToScreen(at)), Rgb{8, 10, 24}), 0) << at.x << "," << at.y;
   ASSERT_TRUE(s.RunUntil([&] { return !ads.isShowing(); }, 60 * 60));
   s.Run(2);
   EXPECT_FALSE(s.menu().Paused());

@@ -187,7 +187,7 @@ void DemoAdNetwork::BuildOverlay() {
   GameObject* back = Ui(w, "Background", &root->transform(), {0, 0}, {0, 0});
   back->GetComponent<RectTransform>()->stretch = true;
   auto* shade = back->AddComponent<Image>();
-  shade->color = Color::RGBA8(8, 10, 24, 240);  // a raycast target: taps stop here
+  shade->color = Color::RGBA8(8, 10, 24, 255);  // opaque, and a raycast target: taps stop here
 
   GameObject* pic = Ui(w, "Picture", &back->transform(), {0, 180}, {640, 640});
   auto* img = pic->AddComponent<Image>();

@@ -99,6 +99,8 @@ void DiceRoll::StopForGameOver() {
   CancelInvoke("Turnpass");
   plydiceanimStop();
   if (die) Show(&die->gameObject(), false);
+  // No turn runs any more: the winner's portrait is shown whole, without a timer sector.
+  if (Image* ring = RingOf(CurrentSeat()); ring && ring->fillAmount != 1) ring->SetFill(1);
 }
 
 bool DiceRoll::IsComputerMode() const { return Gamemanagerobj && Gamemanagerobj->SelectedGameMode == "Computer"; }

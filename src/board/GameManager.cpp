@@ -378,9 +378,16 @@ void GameManager::ApplicationRestrt() {
   world().LoadScene(0);
 }
 
-void GameManager::openrewardpnl() { SetActive(dailrewardpnlObj, true); }
+// One coin panel at a time: opening one closes the other, which would otherwise lie under it.
+void GameManager::openrewardpnl() {
+  SetActive(spinnerpnlObj, false);
+  SetActive(dailrewardpnlObj, true);
+}
 
-void GameManager::openspinnerpnl() { SetActive(spinnerpnlObj, true); }
+void GameManager::openspinnerpnl() {
+  SetActive(dailrewardpnlObj, false);
+  SetActive(spinnerpnlObj, true);
+}
 
 void GameManager::OpenprivacypolicyUrl() {
   if (privacyPolicyUrl.empty()) {

@@ -131,7 +131,8 @@ void BuildBoardScene(World& w) {
   Text* promptLine = Label(w, scene::kTurnPrompt, &hud->transform(), {0, 505}, {1040, 56}, "", 38, {1, 1, 1, 1}, true);
   GameObject* matchCoinIcon = ImageElement(w, "MatchCoinIcon", &hud->transform(), {-440, 880}, {64, 64}, art.coin);
   matchCoinIcon->SetActive(false);
-  Text* matchCoins = Label(w, "MatchCoinText", &hud->transform(), {-294, 880}, {200, 60}, "0", 36, kGold, true);
+  // Wide enough for any balance ("-2147483648") on one line.
+  Text* matchCoins = Label(w, "MatchCoinText", &hud->transform(), {-259, 880}, {290, 60}, "0", 34, kGold, true);
   matchCoins->alignment = Text::Align::Left;
 
   auto cheatHolder = [&](const char* name) {
@@ -162,13 +163,16 @@ void BuildBoardScene(World& w) {
 
   // Top bar: coins, sound, privacy policy, reward and wheel.
   GameObject* coinIcon = ImageElement(w, "coinIcon", mt, {-440, 880}, {72, 72}, art.coin);
-  Text* coinText = Label(w, "cointxt", mt, {-284, 880}, {220, 64}, "0", 40, kGold, true);
+  // Wide enough for any balance ("-2147483648") on one line, clear of the music toggle.
+  Text* coinText = Label(w, "cointxt", mt, {-254, 880}, {280, 64}, "0", 36, kGold, true);
   coinText->alignment = Text::Align::Left;
   GameObject* soundBtn = Element(w, "soundbtn", mt, {440, 880}, {90, 90});
   auto* soundFace = soundBtn->AddComponent<RawImage>();
   soundFace->texture = muted ? art.soundOff : art.soundOn;
   auto* soundButton = soundBtn->AddComponent<Button>();
   soundButton->targetGraphic = soundFace;
+  // Captioned like the music and click toggles beside it.
+  Label(w, "Caption", &soundBtn->transform(), {0, -66}, {160, 34}, "Sound", 24, {0.85f, 0.9f, 0.95f, 1});
   Button* privacy = MakeButton(w, "PrivacyPolicyButton", mt, {120, -860}, {300, 70}, art.button, {1, 1, 1, 0.2f},
                                "Privacy policy", 28);
   // Near-square buttons take the rounded square face (the long pill face squeezed to this

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "board/DiceRoll.h"
+#include "board/GameManager.h"
 #include "board/Player.h"
+#include "platform/media/audio.h"
+#include "platform/prefs/prefs.h"
+#include "platform/ui/graphic.h"
 #include "scenes/scenes.h"
 #include "scenes/sim_runner.h"
 
@@ -77,9 +81,40 @@ TEST(RealScene, TheDieCycleStopsForGoodAtGameOver) {
     EXPECT_EQ(rollingFrames, 0);
     EXPECT_EQ(d->CurrentSeat(), winner);
     EXPECT_FLOAT_EQ(ring->fillAmount, fill);
+    EXPECT_FLOAT_EQ(fill, 1.0f) << "the winner's portrait keeps no timer sector";
     EXPECT_FALSE(d->die->gameObject().activeInHierarchy());
     EXPECT_FALSE(d->IsInvoking());
   }
+}
+
+// A stored "sound off" holds from the first frame of the game's own scene: the listener is off
+// (so no music or effect is heard after a restart with sound off) and the toggle shows it;
+// the toggle turns it on, and a restart keeps what was chosen last.
+TEST(RealScene, TheStoredMuteIsAppliedWhenTheSceneStarts) {
+  SimOptions o;
+  SimRunner sim(o);
+  World& w = sim.world();
+  w.Service<Prefs>().SetInt("SoundOn", 1);
+  auto load = [&] {
+    w.LoadScene(kBoardSceneIndex);
+    w.Step(1.0f / 60);
+  };
+  auto listenerOn = [&] { return w.Find(scene::kMainCamera)->GetComponent<AudioListener>()->enabled(); };
+  auto face = [&] { return w.Find("soundbtn")->GetComponent<RawImage>()->texture; };
+  load();
+  GameManager* gm = w.FindObjectOfType<GameManager>();
+  ASSERT_NE(gm, nullptr);
+  EXPECT_FALSE(listenerOn());
+  EXPECT_EQ(face(), gm->soundoffimg);
+  gm->SoundONOff();
+  EXPECT_TRUE(listenerOn());
+  EXPECT_EQ(face(), gm->soundonimg);
+  load();
+  EXPECT_TRUE(listenerOn());
+  w.FindObjectOfType<GameManager>()->SoundONOff();
+  load();
+  EXPECT_FALSE(listenerOn());
+  EXPECT_EQ(face(), w.FindObjectOfType<GameManager>()->soundoffimg);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // hidden colours, the online fee gate and debit, the die binding, sound toggle, panels.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "fixture.h"
 #include "online/DiceRollMultiplayer.h"
 #include "online/MenuCorvan.h"
@@ -216,6 +218,27 @@ TEST(MatchSetup, OnlineFeeGateAndDebit) {
   }
 }
 
+// The fee is taken through the wallet: a balance at the bottom of the 32-bit range stays there
+// instead of wrapping round to a large positive balance.
+TEST(MatchSetup, FeeDebitSaturatesAtTheSmallestBalance) {
+  NetHub hub;
+  BoardWorld bw;
+  NetClientOf(bw.world).settings.hub = &hub;
+  const int32_t low = std::numeric_limits<int32_t>::min() + 10;
+  bw.world.Service<Prefs>().SetInt("coins", low);
+  bw.scene.gm->ApplicationRestrt();
+  bw.Run(1);
+  GameManager& gm = *bw.scene.gm;
+  ASSERT_EQ(gm.mycoins, low);
+  gm.GameModeSelected("Play with Friends");  // no fee check before the table
+  gm.NumberofplayerSelected("2");
+  gm.SelectedMode();
+  gm.SelectedColor("Blue");
+  gm.StartGame();
+  EXPECT_EQ(gm.mycoins, std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(bw.world.Service<Prefs>().GetInt("coins"), std::numeric_limits<int32_t>::min());
+}
+
 TEST(MatchSetup, PlayWithFriendsSkipsTheFeeCheck) {
   BoardWorld bw;
   GameManager& gm = *bw.scene.gm;
@@ -254,10 +277,15 @@ TEST(MatchSetup, SoundToggleTwiceRestoresTheKey) {
 TEST(MatchSetup, PanelsRestartAndPrivacyPolicy) {
   BoardWorld bw;
   GameManager& gm = *bw.scene.gm;
+  // One coin panel at a time: the one opened last is the one shown.
   gm.openrewardpnl();
-  gm.openspinnerpnl();
   EXPECT_TRUE(gm.dailrewardpnlObj->activeSelf());
+  gm.openspinnerpnl();
+  EXPECT_FALSE(gm.dailrewardpnlObj->activeSelf());
   EXPECT_TRUE(gm.spinnerpnlObj->activeSelf());
+  gm.openrewardpnl();
+  EXPECT_TRUE(gm.dailrewardpnlObj->activeSelf());
+  EXPECT_FALSE(gm.spinnerpnlObj->activeSelf());
 
   bw.world.log().Capture(true);
   gm.OpenprivacypolicyUrl();  // no address configured: one log line, nothing opened

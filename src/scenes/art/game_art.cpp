@@ -109,7 +109,7 @@ std::shared_ptr<Texture> DrawBoardPicture(int pixels) {
   r.FillConvex({{lo, hi}, {hi, hi}, {mid, mid}}, kColours[board::kBlue]);
   r.StrokeLine({lo, lo}, {hi, hi}, line, kWhite.WithAlpha(200));
   r.StrokeLine({hi, lo}, {lo, hi}, line, kWhite.WithAlpha(200));
-  r.FillStar(mid, mid, px * 0.45f, px * 0.2f, kWhite.WithAlpha(230));
+  // The centre star is not drawn here: it is added to each turned picture, point up.
 
   // Outline of the yards and the whole board.
   for (int c = 0; c < 4; ++c) {
@@ -124,6 +124,14 @@ std::shared_ptr<Texture> DrawBoardPicture(int pixels) {
   r.StrokeLine({pixels - e / 2, e / 2}, {pixels - e / 2, pixels - e / 2}, e, kInk);
   r.StrokeLine({pixels - e / 2, pixels - e / 2}, {e / 2, pixels - e / 2}, e, kInk);
   r.StrokeLine({e / 2, pixels - e / 2}, {e / 2, e / 2}, e, kInk);
+  return r.Take();
+}
+
+std::shared_ptr<Texture> WithCentreStar(const Texture& board) {
+  Raster r(board.name, board.width(), board.height());
+  r.texture().pixels() = board.pixels();
+  const float px = board.width() / static_cast<float>(board::kGrid);
+  r.FillStar(7.5f * px, 7.5f * px, px * 0.45f, px * 0.2f, kWhite.WithAlpha(230));
   return r.Take();
 }
 
@@ -310,7 +318,7 @@ const GameArt& LoadGameArt(World& world) {
   if (shapes) built = art::WithColourShapes(*built);
   for (int k = 0; k < 4; ++k) {
     const std::string name = "board-" + std::to_string(k);
-    a.boardPictures[k] = art::RotatedClockwise(*built, k, name);
+    a.boardPictures[k] = art::WithCentreStar(*art::RotatedClockwise(*built, k, name));
     res.Add<Texture>(name, a.boardPictures[k]);
   }
   for (int c = 0; c < 4; ++c) {

@@ -45,6 +45,8 @@ namespace art {
 // The board as built (Blue bottom-left, Red top-left, Green top-right, Yellow bottom-right),
 // `pixels` wide and high.
 [[nodiscard]] std::shared_ptr<Texture> DrawBoardPicture(int pixels);
+// A board picture (any of its turns) with the centre star drawn over it, point up.
+[[nodiscard]] std::shared_ptr<Texture> WithCentreStar(const Texture& board);
 }  // namespace art
 
 }  // namespace ys

@@ -29,6 +29,7 @@ GameObject* Square(World& w, Transform* parent, const std::string& name, const c
   g->tag = tag;
   g->transform().localPosition = glm::vec3(board::CellCentre(cell), 0.0f);
   auto* box = g->AddComponent<BoxCollider2D>();
+  box->isStatic = true;  // squares never move on the board; the board may turn
   box->isTrigger = true;
   box->size = {kColliderSize, kColliderSize};
   if (online)

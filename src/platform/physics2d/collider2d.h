@@ -19,6 +19,11 @@ class Collider2D : public Behaviour {
  public:
   bool isTrigger = false;
   glm::vec2 offset{0.0f};
+  // A promise of the scene: while the collider is enabled, its own transform (local values
+  // and parent), shape and trigger flag stay as they were when it was last placed; only its
+  // ancestors move. The trigger world then looks at its parent's pose alone each step (the
+  // squares of a board). Set before the collider is enabled.
+  bool isStatic = false;
   // Axis-aligned bounds in world units, from the current transform.
   [[nodiscard]] virtual Bounds2D worldBounds() const = 0;
 

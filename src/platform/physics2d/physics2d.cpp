@@ -122,6 +122,7 @@ struct BoxWatch {
   uint32_t slot = 0;
   bool trigger = false;
   bool placed = false;  // the placement below and the bounds are valid
+  bool still = false;   // the collider is static: only its parent's pose can move it
   LocalValues local;
   glm::vec2 size{0.0f}, offset{0.0f};
 };
@@ -264,6 +265,11 @@ struct Physics2D::Impl {
   // values) changed since its bounds were made; new bounds if so. The common case, a box
   // that stood still, is decided by one branch on the folded differences.
   bool PlaceBox(BoxWatch& w) {
+    if (w.still && w.placed && w.parentNode >= 0) {
+      // A static box is not read at all: its parent's node alone says whether it moved.
+      Check(w.parentNode);
+      if (nodes[static_cast<size_t>(w.parentNode)].version == w.parentVersion) return false;
+    }
     const Transform& t = *w.transform;
     const BoxCollider2D& box = *w.box;
     const Transform* parent = t.parent();
@@ -296,6 +302,7 @@ struct Physics2D::Impl {
     w.parentNode = pn;
     w.parentVersion = pv;
     w.trigger = box.isTrigger;
+    w.still = box.isStatic && parent;
     w.placed = true;
     const physics2d::Pose pose = parent ? physics2d::Compose(nodes[static_cast<size_t>(pn)].world, t)
                                         : physics2d::Pose{t.localPosition, t.localRotation, t.localScale};

@@ -122,6 +122,40 @@ TEST(Broadphase, FindsExactlyThePairsOfABruteForceCheckWhileThingsMove) {
   }
 }
 
+// A static collider (a square of a board) is not looked at itself, yet follows every ancestor
+// that moves, turns or scales.
+TEST(Broadphase, StaticCollidersFollowTheirAncestors) {
+  World w;
+  GameObject* top = w.CreateGameObject("top");
+  GameObject* mid = w.CreateGameObject("mid", &top->transform());
+  GameObject* boxObj = w.CreateGameObject("square", &mid->transform());
+  auto* box = boxObj->AddComponent<BoxCollider2D>();
+  box->isStatic = true;
+  box->size = {2, 2};
+  GameObject* probeObj = w.CreateGameObject("token");
+  auto* probe = probeObj->AddComponent<BoxCollider2D>();
+  probe->isTrigger = true;
+  probe->size = {0.5f, 0.5f};
+  probeObj->transform().localPosition = {0, 10, 0};
+  auto touching = [&] {
+    w.Step(1.0f / 60);
+    const auto t = w.Service<Physics2D>().Touching(*box);
+    const bool found = std::find(t.begin(), t.end(), probe) != t.end();
+    EXPECT_EQ(found, box->worldBounds().Overlaps(probe->worldBounds()));
+    return found;
+  };
+  EXPECT_FALSE(touching());
+  top->transform().localPosition = {0, 10, 0};  // the grandparent carries the square to the token
+  EXPECT_TRUE(touching());
+  top->transform().localPosition = {0, 0, 0};
+  EXPECT_FALSE(touching());
+  mid->transform().localPosition = {10, 0, 0};
+  top->transform().SetLocalEulerAngles({0, 0, 90});  // turned: (10, 0) goes to (0, 10)
+  EXPECT_TRUE(touching());
+  mid->transform().localScale = {0, 0, 1};  // squashed onto the origin
+  EXPECT_FALSE(touching());
+}
+
 // Colliders follow every ancestor, not just their parent: a grandparent that moves, turns or
 // scales, an ancestor taken to another branch, and a fresh chain built where a destroyed one
 // was (the allocator likely hands the same addresses back) all move the boxes under them.

@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
   cli.add_option("--dump-board", dumpPath, "Write the board's tokens and paths to FILE (JSON)")->type_name("FILE");
   cli.add_option("--max-frames", opt.maxFrames, "Frames after which a match counts as unfinished")
       ->capture_default_str();
-  cli.add_flag("--bench", bench, "Report matches per second, frames per second and frames per match");
+  cli.add_flag("--bench", bench,
+               "Report matches per second, frames per second and frames per match (the game alone: no referee)");
   cli.add_flag("--verbose", opt.verbose, "Print the engine log to standard error");
   bool online = false;
   ys::OnlineOptions on;
@@ -224,6 +225,8 @@ int main(int argc, char** argv) {
     if (!ys::ParseDiceList(dice, opt.dice, reason)) return Fail(reason);
   }
   if (std::string why = ys::ValidateSimOptions(opt); !why.empty()) return Fail(why);
+  // The bench measures the game alone; the referee is for the matches that are judged.
+  if (bench) opt.referee = false;
 
   std::ofstream events;
   if (!eventsPath.empty()) {

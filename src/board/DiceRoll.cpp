@@ -83,7 +83,12 @@ void DiceRoll::KeepTurn() {
 }
 
 void DiceRoll::RefreshDieButton() {
-  Button* b = DieButton(die);
+  if (!die) return;
+  if (&die->gameObject() != dieButtonOwner_.get()) {  // found once per die
+    dieButtonOwner_ = &die->gameObject();
+    dieButton_ = DieButton(die);
+  }
+  Button* b = dieButton_.get();
   if (!b) return;
   const bool on = !IsComputerSeat(CurrentSeat()) && CanThrow();
   if (b->enabled() != on) b->SetEnabled(on);
@@ -132,11 +137,12 @@ void DiceRoll::ShowFace() {
   die->sprite = (*faces)[static_cast<size_t>(currrentDie)];
 }
 
-// The portrait ring (child 6) of the seat found by its name; the lookup is cached per name.
+// The portrait ring (child 6) of the seat found by its name; the lookup is made again only
+// when the seat changes.
 Image* DiceRoll::RingOf(GameObject* seat) {
   if (!seat) return nullptr;
-  if (seat->name != ringSeatName_ || !ringCache_) {
-    ringSeatName_ = seat->name;
+  if (seat != ringSeat_.get() || !ringCache_) {
+    ringSeat_ = seat;
     GameObject* byName = world().Find(seat->name);
     GameObject* portrait = Child(byName, 6);
     ringCache_ = portrait ? portrait->GetComponent<Image>() : nullptr;

@@ -21,6 +21,7 @@ class SoundControl;
 class Player;
 class Input;
 class Animator;
+class Button;
 
 class DiceRoll : public Behaviour {
  public:
@@ -132,8 +133,10 @@ class DiceRoll : public Behaviour {
 
   Input* input_ = nullptr;
   int shownCoins_ = -1;        // coin value last written to mycoinstxt
-  // The portrait ring is looked up by the seat's name; the lookup is cached per name.
-  std::string ringSeatName_;
+  // The portrait ring is looked up by the seat's name; the lookup is cached per seat.
+  Ref<GameObject> ringSeat_;
+  Ref<GameObject> dieButtonOwner_;  // the die object whose button is cached
+  Ref<Button> dieButton_;
   Ref<Image> ringCache_;
   Ref<GameObject> labelObj_;   // the current seat's name label, cached per seat
   Ref<Text> labelText_;

@@ -25,7 +25,20 @@ class BoardPictureView : public Behaviour {
   // Keeps the area upright, mirrors the picture into the art and holds the art on the
   // board's centre.
   void Settle();
+  // What the last settle saw: while none of it changes, the picture stays settled.
+  [[nodiscard]] bool Unchanged();
   glm::quat lastParent_{0, 0, 0, 0};
+  struct Seen {
+    glm::vec3 position{0.0f};
+    glm::quat rotation{0, 0, 0, 0};
+    glm::vec3 scale{0.0f};
+    const Transform* parent = nullptr;
+  };
+  Seen seen_[3];  // the board, the area, the art
+  const void* seenTextures_[3] = {};
+  bool settled_ = false;
+  Ref<RawImage> own_;  // the area's own picture, found once
+  bool ownFound_ = false;
 };
 
 }  // namespace ys

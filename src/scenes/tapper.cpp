@@ -109,12 +109,19 @@ void BuiltInTapper::Update() {
   }
   if (++waited_ <= reactionFrames) return;
   waited_ = 0;
-  GameObject* target = token ? token : die;
+  // The die and the tokens are pressed as the event system's click does; the screen hit test
+  // of TapControl (a walk over every object) is kept for the start screens' presses.
+  Button* button = nullptr;
+  if (token) {
+    for (const TokenParts& t : PartsOf(seat).tokens)
+      if (t.token.get() == token) button = t.button.get();
+  } else {
+    button = dieButton;
+  }
+  if (!button || !button->IsInteractable()) return;
   const int64_t frame = world().time().frameCount;
-  const TapResult how = TapControl(world(), target);
-  if (how == TapResult::None) return;
+  button->Press();
   if (record) {
-    if (how == TapResult::Pressed) ++record->directPresses;
     if (token) {
       record->lastToken = token;
       record->lastTokenFrame = frame;

@@ -1,9 +1,10 @@
 // tapper.h - the built-in player of the headless runner (and of the window's demo): on the
 // turn of a seat it plays, it taps the die when the die can be tapped, then the first
-// highlighted token in the seat's token order. Taps are hit-tested at the
-// control's place on the screen, as a finger would; a control covered by another one is
-// pressed directly. It plays "PlayerOne" in "Computer" mode, every seat in "Local
-// Multiplayer" when told to.
+// highlighted token in the seat's token order, pressing their buttons as the event system's
+// click does. TapControl hit-tests a control at its place on the screen, as a finger would (a
+// control covered by another one is pressed directly); the runner presses the start screens
+// with it. The tapper plays "PlayerOne" in "Computer" mode, every seat in "Local Multiplayer"
+// when told to.
 // Depends on: engine, ui; DiceRoll, Player, GameManager (board).
 #pragma once
 #include <cstdint>
@@ -25,7 +26,7 @@ TapResult TapControl(World& w, GameObject* control);
 struct TapRecord {
   Ref<GameObject> lastToken;   // the token tapped most recently
   int64_t lastTokenFrame = -1; // frame of that tap
-  int64_t dieTaps = 0, tokenTaps = 0, directPresses = 0;
+  int64_t dieTaps = 0, tokenTaps = 0;
 };
 
 class BuiltInTapper : public Behaviour {

@@ -152,8 +152,10 @@ TEST(Broadphase, StaticCollidersFollowTheirAncestors) {
   mid->transform().localPosition = {10, 0, 0};
   top->transform().SetLocalEulerAngles({0, 0, 90});  // turned: (10, 0) goes to (0, 10)
   EXPECT_TRUE(touching());
-  mid->transform().localScale = {0, 0, 1};  // squashed onto the origin
+  top->transform().localScale = {2, 2, 1};  // scaled: (0, 10) goes to (0, 20)
   EXPECT_FALSE(touching());
+  top->transform().localScale = {1, 1, 1};
+  EXPECT_TRUE(touching());
 }
 
 // Colliders follow every ancestor, not just their parent: a grandparent that moves, turns or

@@ -132,7 +132,7 @@ void BuildBoardScene(World& w) {
   GameObject* matchCoinIcon = ImageElement(w, "MatchCoinIcon", &hud->transform(), {-440, 880}, {64, 64}, art.coin);
   matchCoinIcon->SetActive(false);
   // Wide enough for any balance ("-2147483648") on one line.
-  Text* matchCoins = Label(w, "MatchCoinText", &hud->transform(), {-259, 880}, {290, 60}, "0", 34, kGold, true);
+  Text* matchCoins = Label(w, "MatchCoinText", &hud->transform(), {-249, 880}, {290, 60}, "0", 34, kGold, true);
   matchCoins->alignment = Text::Align::Left;
 
   auto cheatHolder = [&](const char* name) {

@@ -586,6 +586,9 @@ void MenuCorvan::OnCreateRoomFailed(const std::string& reason) {
 }
 
 void MenuCorvan::OnJoinRoomFailed(const std::string& reason) {
+  // A failed return to the running match: the match screens stay, and the connection watch
+  // tells the player (the lobby's panels would open under them).
+  if (phase_ == Phase::Playing) return;
   const Phase was = phase_;
   phase_ = Phase::Lobby;
   HideWait();

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "board/GameManager.h"
+#include "online/ConnectionWatch.h"
 #include "online/DiceRollMultiplayer.h"
 #include "online/MenuCorvan.h"
 #include "online/Playermul.h"
@@ -350,16 +351,23 @@ void OnlineRunner::ApplyFaults() {
         else t->Close();
       }
       dev.droppedAt = frame_;
+      if (ConnectionWatch* watch = ConnectionWatchOf(*dev.world)) watch->hold = true;  // away until the rejoin frame
       Write(Base(f.device, "dropped"));
     }
+    // The game's own reconnection comes back into the seat; a device whose seat is lost is out.
+    ConnectionWatch* watch = ConnectionWatchOf(*dev.world);
     if (dev.droppedAt >= 0 && frame_ == dev.droppedAt + opt_.rejoinAfterFrames) {
-      if (net.IsConnected()) net.Disconnect();
-      const bool ok = net.ReconnectAndRejoin();
+      if (watch) watch->Release();
       dev.droppedAt = -1;
-      dev.awaitingSync = ok;
+      dev.awaitingSync = watch != nullptr;
       dev.rejoinedAt = frame_;
-      dev.gone = !ok;
-      Write(Base(f.device, ok ? "rejoining" : "lost"));
+      dev.gone = !watch;
+      Write(Base(f.device, watch ? "rejoining" : "lost"));
+    }
+    if (dev.awaitingSync && watch && watch->state() == ConnectionWatch::State::Over) {
+      dev.awaitingSync = false;
+      dev.gone = true;
+      Write(Base(f.device, "lost"));
     }
     // Past the service's rejoin window the room no longer takes the player back.
     if (dev.awaitingSync && !dev.gone && frame_ - dev.rejoinedAt > 600 && !net.InRoom()) {

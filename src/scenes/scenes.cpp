@@ -15,6 +15,7 @@
 #include "board/Player.h"
 #include "online/DiceRollMultiplayer.h"
 #include "online/MenuCorvan.h"
+#include "scenes/connection_overlay.h"
 #include "online/Playermul.h"
 #include "platform/media/animator.h"
 #include "platform/net/network_view.h"
@@ -475,6 +476,7 @@ void BuildBoardScene(World& w) {
   // --- the lobby's screens, then the app shell: music, preferences, input gate, pinch zoom,
   // test-control gating (the shell gives every start-screen button its click, the lobby's too)
   AddLobbyToBoardScene(w);
+  AddConnectionWatchToBoardScene(w);  // over the lobby and the match screens
   AddShellToBoardScene(w);
 }
 

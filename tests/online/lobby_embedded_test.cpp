@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "lobby_fixture.h"
+#include "online/ConnectionWatch.h"
 #include "platform/net/local_host.h"
+#include "scenes/connection_overlay.h"
 #include "platform/net/ws_server.h"
 
 namespace ys::lobbytest {
@@ -65,10 +67,15 @@ TEST(LobbyEmbedded, TheFirstWindowServesTheSecondPlaysThroughItAndTakesOverWhenI
   // (During a match the lobby's line waits under the match screens.)
   EXPECT_EQ(b.lobby().messages->text.rfind("Lost the connection to the room service", 0), 0u)
       << b.lobby().messages->text;
-  b.world.LoadScene(kBoardSceneIndex);
-  b.world.Step(1.0f / 60);
-  b.Enter(kOnlineMode, "Bob");
-  ASSERT_TRUE(StepUntil({&b}, [&] { return b.net().InLobby(); })) << b.Status();
+  // The game tries to come back: the port is free now, so this window serves a fresh service,
+  // which has no such room; the player is told at once instead of after the whole window.
+  ConnectionWatch* watch = ConnectionWatchOf(b.world);
+  ASSERT_NE(watch, nullptr);
+  ASSERT_TRUE(StepUntil({&b}, [&] { return watch->state() == ConnectionWatch::State::Over; })) << watch->line();
+  EXPECT_NE(watch->reason().find("window that served the room was closed"), std::string::npos) << watch->reason();
+  EXPECT_EQ(watch->backLabel->text, "Back to the lobby");
+  b.world.Find(scene::kConnectionBack)->GetComponent<Button>()->onClick.Invoke();
+  ASSERT_TRUE(StepUntil({&b}, [&] { return b.net().InLobby() && b.lobby().Mode() == kOnlineMode; })) << b.Status();
   EXPECT_TRUE(b.world.GetService<LocalRoomHost>()->Serving());
 }
 

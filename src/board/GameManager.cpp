@@ -131,12 +131,9 @@ GameObject* GameManager::MainCamera() const { return world().FindWithTag("MainCa
 void GameManager::Start() {
   _cDiceR = world().FindObjectOfType<DiceRoll>();
   auto& prefs = world().Service<Prefs>();
-  if (prefs.HasKey("coins")) {
-    mycoins = prefs.GetInt("coins", 0);
-  } else {
-    mycoins = 0;
-    prefs.SetInt("coins", 0);
-  }
+  // A missing balance is 0, written as "add nothing" against the stored value: another
+  // window starting at the same moment may have earned its first coins already.
+  mycoins = prefs.HasKey(kCoinsKey) ? prefs.GetInt(kCoinsKey, 0) : prefs.AddInt(kCoinsKey, 0);
   if (mycointxt) mycointxt->text = std::to_string(mycoins);
   numofplayerSelectedinGame = 2;
 }

@@ -98,6 +98,25 @@ TEST(SharedWallet, AFullDiskIsShownAndTheCoinsAreWrittenWhenThereIsRoom) {
   EXPECT_EQ(b.gm->mycoins, 400);
 }
 
+// A window whose first write of the missing balance cannot be made yet (its disk is full for
+// the moment) while another window earns: writing it later keeps the other's coins.
+TEST(SharedWallet, AStartOnAnEmptyStoreNeverOverwritesCoinsEarnedMeanwhile) {
+  StoreDir dir;
+  FullStore full;
+  CoinsDevice late(dir.path(), kNow, [&](CoinsDevice&) { full.Fill(); });
+  ASSERT_EQ(late.prefs->status().state, Prefs::State::Holding) << "the start's write was made at once";
+  CoinsDevice other(dir.path(), kNow);
+  WinTwoHundred(other);
+  ASSERT_EQ(other.prefs->GetInt("coins", -1), 200);
+
+  full.Free();
+  ASSERT_TRUE(late.prefs->WriteHeld());
+  EXPECT_EQ(other.prefs->GetInt("coins", -1), 200);
+  late.Step();
+  EXPECT_EQ(late.gm->mycoins, 200);
+  EXPECT_EQ(late.menuCoins->text, "200");
+}
+
 // A store made by another program (here a view over its own table): the coins in it are
 // shown, the screen says changes will not be kept and why, and the file stays as it was.
 TEST(SharedWallet, AStoreThatCannotBeChangedShowsItsCoinsAndSaysSo) {

@@ -81,33 +81,42 @@ void DailyRewards::CheckRewards() {
 }
 
 void DailyRewards::ClaimPrize() {
-  // Another window on the same store may have claimed since this one last looked.
-  CheckRewards();
-  if (availableReward >= 1) {
-    const int32_t day = availableReward;
-    Prefs& prefs = world().Service<Prefs>();
-    // The day, its coins, the time of the claim and what the listeners keep are one change
-    // of the store: a claim cut short by a kill is either all there or not at all.
-    Prefs::Together claim(prefs);
-    onClaimPrize.Invoke(day);
-    prefs.SetInt(LAST_REWARD, day);
-
-    DailyRewardsInterface* panel = GetComponent<DailyRewardsInterface>();
-    GameManager* gm = panel ? panel->gameManagerObjRef.get() : nullptr;
-    if (gm) {
-      ChangeCoins(*gm, GetReward(day).reward);
-      ShowCoins(gm->mycointxt.get(), gm->mycoins);
-      ShowCoins(panel->cointtxt.get(), gm->mycoins);  // the panel's own label shows it too
+  Prefs& prefs = world().Service<Prefs>();
+  {
+    // The check of the stored progress, the day, its coins, the time of the claim and what
+    // the listeners keep are one transaction of the store: a claim cut short by a kill is
+    // all there or not at all, and another window claiming at the same moment waits for
+    // this one and then finds the day taken.
+    Prefs::Transaction claim(prefs);
+    CheckRewards();
+    if (!claim.locked()) {
+      world().log().Error("DailyRewards: the store is locked by another program; nothing is claimed");
+    } else if (availableReward < 1) {
+      world().log().Error("DailyRewards: no reward to claim now");
     } else {
-      world().log().Error("DailyRewards: no GameManager on the panel; day {} is not credited", day);
+      Claim(availableReward);
     }
-
-    prefs.SetString(LAST_REWARD_TIME, FormatRoundTrip(now + debugTime));
-    prefs.SetInt(DEBUG_TIME, static_cast<int>(debugTime.ticks / kTicksPerHour));
-  } else {
-    world().log().Error("DailyRewards: no reward to claim now");
   }
   CheckRewards();
+}
+
+void DailyRewards::Claim(int32_t day) {
+  Prefs& prefs = world().Service<Prefs>();
+  onClaimPrize.Invoke(day);
+  prefs.SetInt(LAST_REWARD, day);
+
+  DailyRewardsInterface* panel = GetComponent<DailyRewardsInterface>();
+  GameManager* gm = panel ? panel->gameManagerObjRef.get() : nullptr;
+  if (gm) {
+    ChangeCoins(*gm, GetReward(day).reward);
+    ShowCoins(gm->mycointxt.get(), gm->mycoins);
+    ShowCoins(panel->cointtxt.get(), gm->mycoins);  // the panel's own label shows it too
+  } else {
+    world().log().Error("DailyRewards: no GameManager on the panel; day {} is not credited", day);
+  }
+
+  prefs.SetString(LAST_REWARD_TIME, FormatRoundTrip(now + debugTime));
+  prefs.SetInt(DEBUG_TIME, static_cast<int>(debugTime.ticks / kTicksPerHour));
 }
 
 Reward DailyRewards::GetReward(int32_t day) const {

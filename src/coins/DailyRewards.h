@@ -43,6 +43,10 @@ class DailyRewards : public DailyRewardsCore<DailyRewards> {
 
   void Start() override;
   void OnApplicationPause(bool paused) override;
+
+ private:
+  // Pays `day` and records it; the caller holds the store's transaction.
+  void Claim(int32_t day);
 };
 
 }  // namespace ys

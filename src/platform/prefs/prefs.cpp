@@ -213,6 +213,7 @@ struct Prefs::Impl {
   HeldSet held;       // not yet in the file; written by the next write that succeeds
   HeldSet group;      // collected by the open Together groups
   int groupDepth = 0;
+  bool inTxn = false;  // a Transaction began the write transaction the group commits in
   SteadyClock::time_point lastTry{};
   // Keys already reported for a wrong-type read (one line per key until it is set again).
   mutable std::set<std::string> warned;
@@ -462,11 +463,13 @@ struct Prefs::Impl {
   bool Write(const HeldSet& changes, Log* log, int busyWaitMs) {
     lastTry = SteadyClock::now();
     if (!writable) {
+      inTxn = false;
       held.Merge(changes);
       return false;
     }
     sqlite3_busy_timeout(db, busyWaitMs);
-    int rc = Run(begin);
+    int rc = inTxn ? SQLITE_OK : Run(begin);
+    inTxn = false;
     if (rc == SQLITE_OK) rc = WriteSet(held);
     if (rc == SQLITE_OK) rc = WriteSet(changes);
     if (rc == SQLITE_OK) rc = Run(commit);
@@ -712,10 +715,33 @@ Prefs::Together::~Together() {
   if (--impl.groupDepth > 0) return;
   HeldSet changes = std::move(impl.group);
   impl.group.Clear();
-  if (changes.empty()) return;
-  if (impl.status.state == State::Holding) impl.held.Merge(changes);
+  if (changes.empty()) {
+    if (impl.inTxn) {
+      impl.inTxn = false;
+      (void)Impl::Run(impl.rollback);  // nothing was changed: just let the lock go
+    }
+    return;
+  }
+  // Holding the lock, the file is tried even while earlier changes are held.
+  if (impl.status.state == State::Holding && !impl.inTxn) impl.held.Merge(changes);
   else (void)impl.Write(changes, p_.log_, kBusyWaitMs);
 }
+
+bool Prefs::Lock() {
+  Impl& impl = *impl_;
+  if (impl.inTxn) return true;
+  if (!impl.writable) return true;  // only this window's own changes can differ from the file
+  if (Impl::Run(impl.begin) != SQLITE_OK) {
+    if (!sqlite3_get_autocommit(impl.db)) (void)Impl::Run(impl.rollback);
+    Say(log_, LogLevel::Warning, std::string("prefs: cannot lock the store: ") + sqlite3_errmsg(impl.db));
+    return false;
+  }
+  impl.inTxn = true;
+  return true;
+}
+
+// The lock is taken before the group opens, so the group's end always finds it.
+Prefs::Transaction::Transaction(Prefs& p) : locked_(p.Lock()), group_(p) {}
 
 Prefs::Status Prefs::status() const { return impl_->status; }
 

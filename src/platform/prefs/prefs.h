@@ -2,7 +2,8 @@
 // values), kept in an SQLite file in the data directory. Every change is its own committed
 // transaction (write-through, WAL) unless a Together groups several into one. Two windows
 // may share the file: AddInt changes a number against what is stored, not against what
-// this window last read, and a busy file is waited for.
+// this window last read, a Transaction makes a check of stored values and the changes it
+// allows one step no other window can come between, and a busy file is waited for.
 // A change the file cannot take now (a full disk) is held in memory, shown by every read
 // and written when the file accepts writes again. A file that can be read but not changed
 // is read; changes to it last until the program ends. status() says which of these holds.
@@ -84,6 +85,26 @@ class Prefs : public WorldService {
     Prefs& p_;
   };
 
+  // A Together that also holds the file's write lock from its start (waiting for another
+  // window's write to end): reads inside it see what is stored now, and no other window
+  // can change anything until it commits, so a check and the changes it allows are one.
+  // Keep it short: the other windows wait for it.
+  class [[nodiscard]] Transaction {
+   public:
+    explicit Transaction(Prefs& p);
+    ~Transaction() = default;
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    // False when the lock could not be had (another program kept the file locked past the
+    // wait): reads may then miss another window's latest change. A store no other window
+    // can write (in memory, read only) counts as locked.
+    [[nodiscard]] bool locked() const { return locked_; }
+
+   private:
+    bool locked_;
+    Together group_;
+  };
+
   [[nodiscard]] Status status() const;
   // Changes whenever another connection to the file (another window) has committed since
   // the last call; the same number otherwise. Cheap enough to ask every frame.
@@ -105,6 +126,7 @@ class Prefs : public WorldService {
   struct Unopened_ {};
   explicit Prefs(Unopened_);  // no database yet; Open() fills it
   void Apply(const Edit& e);
+  bool Lock();
   std::unique_ptr<Impl> impl_;
   std::string path_;
   Log* log_ = nullptr;

@@ -106,3 +106,39 @@ TEST(PrefsShared, TogetherCommitsAsOneWhenTheOutermostGroupEnds) {
   EXPECT_EQ(b.prefs->GetInt("coins"), 1125);
   EXPECT_EQ(a.prefs->GetInt("coins"), 1125);
 }
+
+// A check and the change it allows, made in two windows at once: inside a Transaction each
+// window reads what the other committed last, so no count is lost and no limit is passed.
+TEST(PrefsShared, TransactionsCheckAndChangeAsOne) {
+  TempDir dir;
+  auto a = Prefs::Open(dir.path());
+  auto b = Prefs::Open(dir.path());
+  ASSERT_TRUE(a.prefs && b.prefs);
+  constexpr int kLimit = 150;
+  std::latch go(2);
+  std::vector<int> taken(2), unlocked(2);
+  auto take = [&](Prefs& p, int w) {
+    go.arrive_and_wait();
+    for (int i = 0; i < 2 * kLimit; ++i) {
+      Prefs::Transaction t(p);
+      if (!t.locked()) ++unlocked[w];
+      const int n = p.GetInt("taken", 0);
+      if (n >= kLimit) continue;  // ends with nothing changed: the lock is let go
+      p.SetInt("taken", n + 1);
+      p.SetString("last", std::to_string(w));
+      ++taken[w];
+    }
+  };
+  std::thread ta(take, std::ref(*a.prefs), 0);
+  std::thread tb(take, std::ref(*b.prefs), 1);
+  ta.join();
+  tb.join();
+  EXPECT_EQ(unlocked, (std::vector<int>{0, 0}));
+  EXPECT_EQ(taken[0] + taken[1], kLimit);
+  EXPECT_EQ(a.prefs->GetInt("taken"), kLimit);
+  // Neither window still holds the lock.
+  b.prefs->SetInt("after", 1);
+  a.prefs->AddInt("after", 1);
+  EXPECT_EQ(b.prefs->GetInt("after"), 2);
+  EXPECT_EQ(a.prefs->status().state, Prefs::State::Saving) << a.prefs->status().reason;
+}

@@ -39,7 +39,9 @@ class WheelControl : public Behaviour {
   DateTime currentDate;
   DateTime oldDate;
 
-  // The spin button: settles anything pending, stamps the time, draws the prize and spins.
+  // The spin button: settles this wheel's last spin if it is still owed, then claims the
+  // day's spin in the store (refused, with the button shut, when the stored spin time is
+  // less than 24 hours away: another window has spun), draws the prize and spins.
   void StartGame();
   // One deceleration step (an animation event).
   void AdjustSpeed();
@@ -47,13 +49,19 @@ class WheelControl : public Behaviour {
   void ResetAll();
   // Enables the spin button exactly when 24 hours or more lie between now and the stamp.
   void CheckTime();
-  // The time of the last spin as local time: the spin under way, else the stored one; none
-  // when it is missing or unreadable (the stored text goes to `raw` when asked for).
+  // The stored time of the last spin as local time; none when it is missing or unreadable
+  // (the stored text goes to `raw` when asked for).
   [[nodiscard]] std::optional<DateTime> StoredStamp(std::string* raw = nullptr) const;
 
   void Start() override;
 
   static constexpr const char* kStampKey = "sysString";
+  // A spin claimed but not yet paid: "<packed start time>:<slot drawn>". Its prize is paid
+  // by whoever removes it: the wheel that spun it when it comes to rest, or, once it is
+  // kAbandonAfter old (its window was killed or closed mid-spin), the next wheel to start
+  // up or check the time.
+  static constexpr const char* kPendingKey = "wheelSpin";
+  static constexpr int64_t kAbandonAfterSeconds = 120;
   static constexpr float kRestSpeed = 10.5f;
   static constexpr float kRestCount = 21;
   static constexpr float kStep = 0.6666667f;
@@ -61,9 +69,12 @@ class WheelControl : public Behaviour {
  private:
   void SetSpeed(float s);
   void StoreStamp();
-  // The packed time of the spin under way. It is stored together with the spin's prize
-  // when the wheel settles, so a spin is never used up without its prize being paid.
-  std::optional<int64_t> spinStamp_;
+  // Pays the prize of `slot` to the balance and shows it.
+  void Pay(int32_t slot);
+  // Pays and removes a pending spin of another window that was left unsettled.
+  void SettleAbandoned();
+  // What this wheel wrote under kPendingKey for its spin under way; empty when none.
+  std::string claim_;
 };
 
 }  // namespace ys

@@ -84,10 +84,10 @@ TEST_F(Wheel, ASpinStopsOnTheDrawnSlotAndPaysItOnce) {
   dev->spinButton().Press();
   EXPECT_FALSE(dev->spinButton().interactable);
   WheelControl& wheel = dev->wheel();
-  // The spin's time is the wheel's from now on, and the store's with the prize: a spin
-  // cut short before it pays is not used up.
+  // The spin claims the day in the store as it starts.
   EXPECT_EQ(ToPacked(*wheel.StoredStamp()), ToPacked(kNow));
-  EXPECT_EQ(Stamp(), yesterday);
+  EXPECT_NE(Stamp(), yesterday);
+  EXPECT_TRUE(dev->prefs->HasKey(WheelControl::kPendingKey));
   wheel.CheckTime();
   EXPECT_FALSE(dev->spinButton().interactable) << "no second spin while one turns";
   const int win = wheel.WinNo;
@@ -186,6 +186,7 @@ TEST_F(Wheel, SlotNineIsNeverDrawn) {
     OpenPanel();
     std::array<int, 10> hits{};
     for (int i = 0; i < 900; ++i) {
+      dev->clock->Advance(TimeSpan::FromDays(1));
       dev->wheel().StartGame();
       ++hits[static_cast<size_t>(dev->wheel().WinNo)];
     }
@@ -214,7 +215,7 @@ TEST_F(Wheel, AStampThatDoesNotParseLeavesTheButtonAsItIs) {
   dev->wheel().CheckTime();
   dev->wheel().StartGame();
   for (int f = 0; f < 60 * 20 && Stamp() != std::to_string(ToPacked(kNow)); ++f) dev->Step();
-  EXPECT_EQ(Stamp(), std::to_string(ToPacked(kNow))) << "stored as the spin pays";
+  EXPECT_EQ(Stamp(), std::to_string(ToPacked(kNow))) << "stored as the spin starts";
 }
 
 TEST_F(Wheel, CoinsOfTheWrongTypeReadAsZeroAndAreLogged) {

@@ -25,6 +25,7 @@
 #include "platform/ui/eventsystem.h"
 #include "platform/ui/rect.h"
 #include "scenes/art/game_art.h"
+#include "scenes/headless_device.h"
 #include "scenes/scenes.h"
 #include "scenes/tapper.h"
 
@@ -160,13 +161,7 @@ void OnlineRunner::Build() {
     World& w = *dev->world;
     if (opt_.verbose) w.log().SetSink(Log::StderrSink);
     else w.log().SetSink({});
-    w.AddService(std::make_unique<Prefs>());
-    w.Service<Input>();
-    w.Service<Screen>();
-    w.Service<UiService>();
-    w.Service<Physics2D>();
-    w.Service<AudioMixer>();
-    w.Service<ArtSettings>().boardPixels = opt_.boardPixels;
+    InstallHeadlessDevice(w, opt_.boardPixels);
     NetClient& net = NetClientOf(w);
     if (hub_) net.settings.hub = hub_.get();
     else net.settings.serverUrl = opt_.serverUrl;

@@ -17,6 +17,7 @@
 #include "platform/ui/rect.h"
 #include "scenes/art/game_art.h"
 #include "scenes/board_layout.h"
+#include "scenes/headless_device.h"
 #include "scenes/match_observer.h"
 #include "scenes/match_referee.h"
 #include "scenes/scenes.h"
@@ -58,15 +59,7 @@ SimRunner::SimRunner(SimOptions options, std::ostream* events) : opt_(std::move(
   World& w = *world_;
   if (opt_.verbose) w.log().SetSink(Log::StderrSink);
   else w.log().SetSink({});
-  // Device services of a headless phone: in-memory store, input, a 1080 x 1920 screen,
-  // the event system, 2D triggers and a mixer with no device.
-  w.AddService(std::make_unique<Prefs>());
-  w.Service<Input>();
-  w.Service<Screen>();
-  w.Service<UiService>();
-  w.Service<Physics2D>();
-  w.Service<AudioMixer>();
-  w.Service<ArtSettings>().boardPixels = opt_.boardPixels;
+  InstallHeadlessDevice(w, opt_.boardPixels);
   w.Service<BoardEvents>();
   if (!opt_.dice.empty()) w.AddService(std::make_unique<DiceScript>(opt_.dice));
   RegisterGameScenes(w);

@@ -35,6 +35,9 @@ void ShowCoins(Text* label, int32_t coins);
 class CoinSync : public WorldService {
  public:
   void OnPreUpdate(World& w) override;
+  // The other windows' commit mark as read before this frame's Update (one store read a
+  // frame, shared by everything that asks during the frame).
+  [[nodiscard]] uint64_t othersVersion() const { return seen_; }
 
  private:
   bool started_ = false;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "board/GameManager.h"
-#include "platform/prefs/prefs.h"
+#include "coins/Wallet.h"
 #include "scenes/art/game_art.h"
 #include "scenes/scene_ui.h"
 
@@ -15,7 +15,7 @@ namespace ys {
 void CoinToast::LateUpdate() {
   GameManager* g = gm.get();
   if (!g) return;
-  const uint64_t version = world().Service<Prefs>().OthersVersion();
+  const uint64_t version = world().Service<CoinSync>().othersVersion();
   const int32_t now = g->mycoins;
   // The first frame only learns the balance; another window's payment is not ours to show.
   if (seen_ && now > last_ && version == othersVersion_) {

@@ -187,7 +187,6 @@ void AddLobbyToBoardScene(World& w) {
   if (!startScreen || !gm || !lobby) return;
   GameObject* modePanel = FindAny(w, "ModePanel");
   GameObject* countPanel = FindAny(w, "playerselectionforonlineMultpnl");
-  GameObject* colourPanel = FindAny(w, "colorselectionpnl");
   GameObject* startButton = FindAny(w, scene::kStartButton);
 
   // The lobby's remote call "LoadRace" arrives through this view.

@@ -115,6 +115,7 @@ Coroutine otherGameManager::StartRoutine() {
   IsNodePlaced = true;
   SelectedNode = "";
   loserSide_.clear();
+  otherEnded_ = false;
 
   canvas = w.Find(kConfirmPanel);
   AssignButtonRefrence();
@@ -184,10 +185,23 @@ void otherGameManager::Refuse(const char* call, const std::string& why) {
   world().log().Warn("otherGameManager: {} refused: {}", call, why);
 }
 
-bool otherGameManager::FromMover(const char* call) {
+bool otherGameManager::FromOtherDevice() const {
   const NetClient& net = Net();
   const int sender = net.CurrentRpcSender();
-  if (sender == 0 || sender == net.LocalPlayer().ActorNumber()) return true;  // this device's own call
+  return sender != 0 && sender != net.LocalPlayer().ActorNumber();
+}
+
+bool otherGameManager::MoveStillCounts(const char* call) {
+  // The two devices see the tree fall at different moments. A move the mover made before
+  // it heard of the fall was applied on its own device, so it must count here too, or the
+  // devices end with different trees; moves made after it knew are refused.
+  if (!IsGameOver || (FromOtherDevice() && !otherEnded_)) return true;
+  Refuse(call, "the duel is not running");
+  return false;
+}
+
+bool otherGameManager::FromMover(const char* call) {
+  if (!FromOtherDevice()) return true;  // this device's own call
   const std::string mover = IsMasterTurn ? "M" : "C";
   if (SenderSide() == mover) return true;
   Refuse(call, "not the sender's turn");
@@ -398,8 +412,7 @@ void otherGameManager::counter(std::string lastNodeName, std::string from) {
 
 void otherGameManager::GenrateTreeNode(std::string selectedNode, std::string nodeParent) {
   World& w = world();
-  if (IsGameOver) return Refuse(rpc::kGenerate, "the duel is not running");
-  if (!FromMover(rpc::kGenerate)) return;
+  if (!MoveStillCounts(rpc::kGenerate) || !FromMover(rpc::kGenerate)) return;
   GameObject* node = w.Find(selectedNode);
   GameObject* socket = w.Find(nodeParent);
   if (!node || !socket) return Refuse(rpc::kGenerate, "no such node or socket here");
@@ -457,8 +470,7 @@ void otherGameManager::SetRotationRPC(std::string btn) {
 
 void otherGameManager::ConfirmRPC(glm::vec3 localPos) {
   World& w = world();
-  if (IsGameOver) return Refuse(rpc::kConfirm, "the duel is not running");
-  if (!FromMover(rpc::kConfirm)) return;
+  if (!MoveStillCounts(rpc::kConfirm) || !FromMover(rpc::kConfirm)) return;
   GameObject* node = LastNode.get();
   if (!node || IsNodePlaced) return Refuse(rpc::kConfirm, "no node is pending");
   if (!Finite(localPos)) return Refuse(rpc::kConfirm, "angles are not numbers");
@@ -515,7 +527,7 @@ void otherGameManager::AddandConfigureJoint() {
 }
 
 void otherGameManager::DeleteNodeRPC() {
-  if (!FromMover(rpc::kDelete)) return;
+  if (!MoveStillCounts(rpc::kDelete) || !FromMover(rpc::kDelete)) return;
   GameObject* node = LastNode.get();
   if (!node || IsNodePlaced) return Refuse(rpc::kDelete, "no node is pending");
   const char* container = Contains(node->name, "M-") ? kMasterChild : Contains(node->name, "C-") ? kClientChild : nullptr;
@@ -556,6 +568,7 @@ void otherGameManager::SetObjectForInstantiateRpc(std::string btn) {
 
 void otherGameManager::Rpc_DestroyJointOnthisNode(std::string nodeName) {
   World& w = world();
+  if (FromOtherDevice()) otherEnded_ = true;
   GameObject* node = w.Find(nodeName);
   if (IsGameOver) return;  // a second report changes nothing
   if (!node) return Refuse(rpc::kCollapse, "no such node here");
@@ -574,6 +587,7 @@ void otherGameManager::Rpc_DestroyJointOnthisNode(std::string nodeName) {
 }
 
 void otherGameManager::GameOverRpc(std::string loser) {
+  if (FromOtherDevice()) otherEnded_ = true;
   const NetClient& net = Net();
   const int sender = net.CurrentRpcSender();
   const bool fromMaster = sender != 0 && sender == net.MasterClientActor();

@@ -125,10 +125,18 @@ class otherGameManager : public NetworkBehaviour {
   [[nodiscard]] std::string SenderSide() const;
   // True when the call being handled comes from the side to move (refusals are counted).
   bool FromMover(const char* call);
+  // True when the call being handled comes from the other device.
+  [[nodiscard]] bool FromOtherDevice() const;
+  // True while a move may still be made: the duel runs, or it has ended here but the call
+  // comes from the other device before it heard of the end (refusals are counted).
+  bool MoveStillCounts(const char* call);
   void Refuse(const char* call, const std::string& why);
   void CheckTreeStands();
 
   std::string loserSide_;
+  // The other device has told this one that its duel is over (its collapse report or its
+  // result). Its moves that arrive before that were made before it knew.
+  bool otherEnded_ = false;
   std::vector<Placement> placements_;
   int refused_ = 0;
   glm::vec2 lastPointer_{0.0f};

@@ -244,6 +244,54 @@ TEST_F(DuelFixture, ACollapseSeenByEitherDeviceEndsTheDuelOnBothWithTheMastersVe
   EXPECT_EQ(m->gm().loserSide(), "C");
 }
 
+// The tree falls on one device while the mover's moves are on their way from the other:
+// what the mover did before it heard of the fall counts on both devices.
+enum class Crossing { PlacementAndConfirmation, Confirmation, Cancellation };
+struct MovesCrossingTheCollapse : DuelFixture, ::testing::WithParamInterface<Crossing> {};
+std::string CrossingName(const ::testing::TestParamInfo<Crossing>& info) {
+  static const char* const names[] = {"PlacementAndConfirmation", "Confirmation", "Cancellation"};
+  return names[static_cast<int>(info.param)];
+}
+
+TEST_P(MovesCrossingTheCollapse, CountOnBothDevices) {
+  const Crossing crossing = GetParam();
+  Place(*m, "M-SingleNode1", kTopSocket);
+  Confirm(*m);
+  if (crossing != Crossing::PlacementAndConfirmation) Place(*c, "C-SingleNode2", "LeftNode_M-SingleNode1");
+  // In one frame: the master sees a tilt while the client (the mover) finishes its move.
+  m->gm().DestroyJointOnthisNode("M-SingleNode1");
+  if (crossing == Crossing::PlacementAndConfirmation) {
+    c->SelectOwn("C-SingleNode2");
+    ASSERT_TRUE(c->gm().DropSelectedOn(c->Find("LeftNode_M-SingleNode1")));
+  }
+  if (crossing == Crossing::Cancellation) c->gm().DeleteNode();
+  else c->gm().Confirm();
+  ASSERT_TRUE(Until([&] { return m->gm().loserSide() != "" && c->gm().loserSide() != ""; }));
+  Rounds(10);
+  const size_t placed = crossing == Crossing::Cancellation ? 1 : 2;
+  for (DuelDevice* d : {m.get(), c.get()}) {
+    const char* who = d == m.get() ? "master" : "client";
+    ASSERT_EQ(d->gm().placements().size(), placed) << who;
+    if (placed == 2)
+      EXPECT_EQ(d->gm().placements()[1], (otherGameManager::Placement{"C-SingleNode2", "LeftNode_M-SingleNode1"})) << who;
+    else
+      EXPECT_EQ(d->Find("C-SingleNode2")->transform().parent()->gameObject().name, kClientChild) << who;
+    EXPECT_EQ(d->gm().loserSide(), m->gm().loserSide()) << who;
+    EXPECT_TRUE(d->gm().IsNodePlaced) << who;
+  }
+  if (crossing != Crossing::Cancellation) return;
+  // Still the client's turn, but it has heard of the end: a further move is refused.
+  const int refused = m->gm().refusedCalls();
+  c->Send(rpc::kGenerate, {Value{std::string("C-SingleNode2")}, Value{std::string("LeftNode_M-SingleNode1")}});
+  Rounds(3);
+  EXPECT_EQ(m->Find("C-SingleNode2")->transform().parent()->gameObject().name, kClientChild);
+  EXPECT_EQ(m->gm().refusedCalls(), refused + 1);
+}
+INSTANTIATE_TEST_SUITE_P(DuelFixture, MovesCrossingTheCollapse,
+                         ::testing::Values(Crossing::PlacementAndConfirmation, Crossing::Confirmation,
+                                           Crossing::Cancellation),
+                         CrossingName);
+
 TEST_F(DuelFixture, AnOpponentWhoLeavesMidDuelLosesAndAfterTheEndIsOnlyReported) {
   c->net().LeaveRoom();
   ASSERT_TRUE(Until([&] { return m->net().PlayerList().size() == 1; }));

@@ -6,7 +6,8 @@
 using namespace ys;
 
 TEST(DuelSim, WholeDuelsThroughTheHubAgreeOnEveryPlacementAndTheLoser) {
-  for (uint64_t seed : {1u, 2u}) {
+  // Seed 59: the tree falls on one device while the mover's confirmation is on its way.
+  for (uint64_t seed : {1u, 2u, 59u}) {
     DuelSimOptions o;
     o.seed = seed;
     DuelSim sim(o);

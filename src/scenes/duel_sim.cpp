@@ -5,7 +5,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "platform/input/input.h"
 #include "platform/media/audio.h"
@@ -120,13 +122,18 @@ struct DuelSim::Impl {
     a->world.Step(opt.dt);
     b->world.Step(opt.dt);
   }
+  // Waits for `done` for so many rounds through the hub. Through a real server an answer
+  // takes wall-clock time however fast the frames run, so there the bound is time.
   bool Until(const std::function<bool()>& done, int rounds) {
-    for (int i = 0; i < rounds; ++i) {
+    const auto until = std::chrono::steady_clock::now() + kServerPatience;
+    for (int i = 0; hub ? i < rounds : std::chrono::steady_clock::now() < until; ++i) {
       if (done()) return true;
       Round();
+      if (!hub) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return done();
   }
+  static constexpr std::chrono::seconds kServerPatience{30};
 };
 
 DuelSim::DuelSim(DuelSimOptions options) : impl_(std::make_unique<Impl>()) { impl_->opt = std::move(options); }
@@ -175,6 +182,7 @@ DuelResult DuelSim::Run() {
   }
 
   int64_t lagging = 0;
+  auto lagStart = std::chrono::steady_clock::now();
   auto referee = [&]() -> bool {
     const auto& pa = s.a->gm()->placements();
     const auto& pb = s.b->gm()->placements();
@@ -185,9 +193,16 @@ DuelResult DuelSim::Run() {
                                      pb[i].node, pb[i].socket);
         return false;
       }
-    // A confirmation is on its way for a few frames at most.
-    lagging = pa.size() == pb.size() ? 0 : lagging + 1;
-    if (lagging > 120 || std::max(pa.size(), pb.size()) - n > 1) {
+    // A confirmation is on its way for a few frames at most (through a real server, for a
+    // moment of wall-clock time: the frames run faster than the sockets).
+    if (pa.size() == pb.size()) {
+      lagging = 0;
+      lagStart = std::chrono::steady_clock::now();
+    } else {
+      ++lagging;
+    }
+    const bool tooLong = lagging > 120 && (s.hub || std::chrono::steady_clock::now() - lagStart > Impl::kServerPatience);
+    if (tooLong || std::max(pa.size(), pb.size()) - n > 1) {
       r.disagreement = fmt::format("placements {} here and {} there for {} frames", pa.size(), pb.size(), lagging);
       return false;
     }

@@ -63,7 +63,10 @@ void WheelControl::Start() {
     // The first showing of the wheel starts the first 24 hours (unless another window's
     // spin has just stamped them).
     Prefs::Transaction first(prefs);
-    if (!prefs.HasKey(kStampKey)) StoreStamp();
+    if (!prefs.HasKey(kStampKey)) {
+      StoreStamp();
+      prefs.SetString(kFirstShownKey, prefs.GetString(kStampKey, ""));
+    }
   }
   SettleAbandoned();
   if (GameManager* gm = Gamemanagerobjef.get()) ShowCoins(cointxt.get(), gm->mycoins);
@@ -77,6 +80,22 @@ std::optional<DateTime> WheelControl::StoredStamp(std::string* raw) const {
   const auto packed = ParseInt64(stored);
   if (raw) *raw = stored;
   return packed ? FromPacked(*packed, world().Service<Clock>().CurrentOffsetMinutes()) : std::nullopt;
+}
+
+std::optional<TimeSpan> WheelControl::TimeUntilNextSpin() const {
+  const auto stamp = StoredStamp();
+  if (!stamp) return std::nullopt;
+  const TimeSpan since = world().Service<Clock>().Now() - *stamp;
+  // A stamp a day or more ahead opens the wheel at once (the rule counts either way round);
+  // a stamp less than a day ahead is passed by the clock first, then 24 hours more.
+  if (since.ticks <= -TimeSpan::FromHours(24).ticks) return TimeSpan{};
+  return TimeSpan::FromHours(24) - since;
+}
+
+WheelControl::Wait WheelControl::WaitReason() const {
+  Prefs& prefs = world().Service<Prefs>();
+  if (!prefs.HasKey(kFirstShownKey)) return Wait::Unknown;
+  return prefs.GetString(kFirstShownKey, "") == prefs.GetString(kStampKey, "") ? Wait::FirstShowing : Wait::AfterSpin;
 }
 
 void WheelControl::CheckTime() {

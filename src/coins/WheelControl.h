@@ -52,6 +52,17 @@ class WheelControl : public Behaviour {
   // The stored time of the last spin as local time; none when it is missing or unreadable
   // (the stored text goes to `raw` when asked for).
   [[nodiscard]] std::optional<DateTime> StoredStamp(std::string* raw = nullptr) const;
+  // How long until the 24-hour rule opens the wheel at the present clock: from the stored
+  // spin time, counting a stamp that lies ahead of the clock (a clock set back) as further
+  // away, so the time said is the time it opens; zero or less once open, none while the
+  // stamp cannot be read.
+  [[nodiscard]] std::optional<TimeSpan> TimeUntilNextSpin() const;
+  // Why the wheel waits: the stamp is the first showing of the wheel (no spin yet), a spin's,
+  // or one this program cannot tell apart (stamped before it kept the first showing).
+  enum class Wait { FirstShowing, AfterSpin, Unknown };
+  [[nodiscard]] Wait WaitReason() const;
+  // A spin of this wheel is under way (claimed and not yet settled).
+  [[nodiscard]] bool Spinning() const { return isTriggerSet || !claim_.empty(); }
 
   void Start() override;
 
@@ -62,6 +73,9 @@ class WheelControl : public Behaviour {
   // up or check the time.
   static constexpr const char* kPendingKey = "wheelSpin";
   static constexpr int64_t kAbandonAfterSeconds = 120;
+  // The stamp written by the wheel's first showing, kept so the panel can tell a first visit
+  // from a spin; the stamp key itself is the same in both cases.
+  static constexpr const char* kFirstShownKey = "wheelFirstShown";
   static constexpr float kRestSpeed = 10.5f;
   static constexpr float kRestCount = 21;
   static constexpr float kStep = 0.6666667f;

@@ -34,8 +34,8 @@ constexpr float kPi = 3.14159265358979f;
 // Runs the wheel's availability check whenever its panel is shown, and once a second while it
 // stays open (so the button opens when the 24 hours run out in front of the player). The first
 // check waits a moment so that the wheel's own start-up has stamped a first showing.
-// While the wheel is shut it also says when it opens, so a shut spin button never looks like
-// one that does nothing.
+// While the wheel is shut its panel says why and when it opens, so a shut spin button never
+// looks like one that does nothing.
 class WheelPanelHook : public Behaviour {
  public:
   Ref<WheelControl> wheel;
@@ -50,25 +50,11 @@ class WheelPanelHook : public Behaviour {
   void LateUpdate() override { ShowStatus(); }
 
  private:
-  // "Next spin in HH:MM:SS" while the 24 hours since the stored spin time run; nothing once
-  // the button is open or while the time cannot be read.
   void ShowStatus() {
     Text* t = status.get();
     WheelControl* w = wheel.get();
     if (!t || !w) return;
-    std::string line;
-    Button* b = w->spinbtn.get();
-    if (b && !b->interactable) {
-      if (const auto stamp = w->StoredStamp()) {
-        const TimeSpan since = world().Service<Clock>().Now() - *stamp;
-        const TimeSpan left = TimeSpan::FromHours(24) - TimeSpan::FromTicks(std::abs(since.ticks));
-        if (left.ticks > 0) {
-          // Whole seconds rounded up, so it reads 00:00:00 only as the wheel opens.
-          const int64_t secs = (left.ticks + kTicksPerSecond - 1) / kTicksPerSecond;
-          line = fmt::format("Next spin in {:02}:{:02}:{:02}", secs / 3600, secs / 60 % 60, secs % 60);
-        }
-      }
-    }
+    const std::string line = WheelStatusLine(*w);
     if (t->text != line) t->text = line;
   }
 };
@@ -348,7 +334,8 @@ void BuildWheelPanel(World& w, Transform* parent, CoinsPanels& out) {
   wheel->spinbtn = spin;
   auto* hook = wheelObj->AddComponent<WheelPanelHook>();
   hook->wheel = wheel;
-  hook->status = Label(w, "NextSpin", f, {0, -650}, {900, 60}, "", 38, Color::RGBA8(220, 224, 240));
+  // Two lines under the button: why the wheel is shut, and when it opens.
+  hook->status = Label(w, "NextSpin", f, {0, -668}, {940, 130}, "", 36, Color::RGBA8(220, 224, 240));
   panel->AddComponent<CoinLabelOnShow>()->label = coins;
   panel->SetActive(false);
   out.wheelPanel = panel;
@@ -450,6 +437,23 @@ void BuildAdvertButton(World& w, Transform* parent, CoinsPanels& out) {
 }
 
 }  // namespace
+
+std::string WheelStatusLine(const WheelControl& wheel) {
+  const Button* b = wheel.spinbtn.get();
+  if (!b || b->interactable || wheel.Spinning()) return "";
+  const auto left = wheel.TimeUntilNextSpin();
+  if (!left || left->ticks <= 0) return "";  // unreadable, or open at the next check
+  // Whole seconds rounded up, so it reads 00:00:00 only as the wheel opens.
+  const int64_t secs = (left->ticks + kTicksPerSecond - 1) / kTicksPerSecond;
+  const std::string when = fmt::format("{:02}:{:02}:{:02}", secs / 3600, secs / 60 % 60, secs % 60);
+  switch (wheel.WaitReason()) {
+    case WheelControl::Wait::FirstShowing:
+      return "The wheel opens 24 hours after your first visit\nFirst spin in " + when;
+    case WheelControl::Wait::AfterSpin: return "You have had today's free spin\nNext spin in " + when;
+    case WheelControl::Wait::Unknown: break;
+  }
+  return "One free spin every 24 hours\nNext spin in " + when;
+}
 
 std::vector<Reward> DefaultDailyRewards(World& w) {
   auto coin = CoinSprite(w);

@@ -6,6 +6,7 @@
 // Depends on: engine, ui, media (Animator), coins components.
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "coins/Reward.h"
@@ -38,6 +39,11 @@ CoinsPanels BuildCoinsPanels(World& w, Transform* canvasParent);
 // Points the coin components at the match controller and the controller's panel fields at
 // the panels; a finished advert refreshes the menu's coin label.
 void ConnectCoinsPanels(const CoinsPanels& panels, GameManager* gm);
+
+// What the wheel panel says under its button while the wheel is shut: why (a first visit, a
+// spin today) and the time until it opens, from the stored spin time; empty while the wheel
+// is open or spinning, or when its time cannot be read.
+[[nodiscard]] std::string WheelStatusLine(const WheelControl& wheel);
 
 // The calendar's default sequence: seven days of increasing coin amounts.
 std::vector<Reward> DefaultDailyRewards(World& w);

@@ -18,9 +18,16 @@ void DailyRewardUI::Initialize() {
 }
 
 void DailyRewardUI::Refresh() {
-  Image* bg = imageRewardBackground.get();
-  if (!bg) return;
-  bg->color = state == DailyRewardState::UNCLAIMED_UNAVAILABLE ? colorUnclaimed : colorClaim;
+  // The background alone gives a claimed day and today's the same colour; the marks tell
+  // them apart.
+  const bool claimed = state == DailyRewardState::CLAIMED;
+  if (GameObject* m = claimedMark.get()) {
+    m->SetActive(claimed);
+    if (Text* t = textReward.get()) t->gameObject().SetActive(!claimed);
+  }
+  if (GameObject* m = availableMark.get()) m->SetActive(state == DailyRewardState::UNCLAIMED_AVAILABLE);
+  if (Image* bg = imageRewardBackground.get())
+    bg->color = state == DailyRewardState::UNCLAIMED_UNAVAILABLE ? colorUnclaimed : colorClaim;
 }
 
 }  // namespace ys

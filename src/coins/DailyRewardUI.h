@@ -26,10 +26,14 @@ class DailyRewardUI : public Behaviour {
   int32_t day = 0;  // 1-based
   Reward reward;
   DailyRewardState state = DailyRewardState::UNCLAIMED_UNAVAILABLE;
+  // Marks of the tile's state, when the tile has them: a claimed day is veiled, ticked and
+  // says "Claimed" in place of its amount; the day that can be claimed now is framed.
+  Ref<GameObject> claimedMark;
+  Ref<GameObject> availableMark;
 
   // Fills the tile's texts and picture from day and reward.
   void Initialize();
-  // Colours the tile's background by its state.
+  // Colours the tile's background by its state and shows the mark of the state.
   void Refresh();
 };
 

@@ -21,6 +21,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect.h"
+#include "scenes/art/shell_art.h"
 
 namespace ys {
 
@@ -272,7 +273,8 @@ const Color kGold = Color::RGBA8(250, 210, 80);
 // --- the day tile prefab -------------------------------------------------------------------
 
 GameObject* BuildDailyRewardTile(World& w) {
-  GameObject* tile = Node(w, kDailyRewardTilePrefab, nullptr, {0, 0}, {220, 250});
+  constexpr glm::vec2 kTile{220, 250};
+  GameObject* tile = Node(w, kDailyRewardTilePrefab, nullptr, {0, 0}, kTile);
   auto* ui = tile->AddComponent<DailyRewardUI>();
   Image* bg = tile->AddComponent<Image>();
   bg->color = Color::RGBA8(255, 255, 255);
@@ -280,9 +282,35 @@ GameObject* BuildDailyRewardTile(World& w) {
   ui->colorClaim = Color::RGBA8(250, 214, 96);
   ui->colorUnclaimed = Color::RGBA8(120, 124, 150);
   ui->showRewardName = true;
-  ui->textDay = Label(w, "Day", &tile->transform(), {0, 92}, {210, 56}, "Day", 38, Color::RGBA8(30, 30, 50));
+  const Color ink = Color::RGBA8(30, 30, 50);
+  ui->textDay = Label(w, "Day", &tile->transform(), {0, 92}, {204, 56}, "Day", 38, ink);
   ui->imageReward = Picture(w, "Reward", &tile->transform(), {0, 4}, {110, 110}, nullptr);
-  ui->textReward = Label(w, "Amount", &tile->transform(), {0, -88}, {210, 56}, "", 34, Color::RGBA8(30, 30, 50));
+  // "300 Coins" on one line with room to spare at every size: the label is narrower than the
+  // tile and its letters fill about three quarters of it.
+  Text* amount = Label(w, "Amount", &tile->transform(), {0, -88}, {204, 56}, "", 31, ink);
+  amount->bold = true;
+  ui->textReward = amount;
+
+  // A claimed day: dimmed under a veil, a tick over its coin and the word where the amount was.
+  GameObject* claimed = Node(w, "Claimed", &tile->transform(), {0, 0}, kTile);
+  Image* veil = claimed->AddComponent<Image>();
+  veil->color = Color{0.08f, 0.09f, 0.16f, 0.55f};
+  veil->raycastTarget = false;
+  std::shared_ptr<Sprite> tick = Cached(w, "tick-badge");
+  if (!tick) tick = Register(w, art::TickBadge());
+  Picture(w, "Tick", &claimed->transform(), {0, 4}, {96, 96}, tick);
+  Text* word = Label(w, "Text", &claimed->transform(), {0, -88}, {204, 56}, "Claimed", 32, Color::RGBA8(235, 240, 250));
+  word->bold = true;
+  claimed->SetActive(false);
+  ui->claimedMark = claimed;
+
+  // The day that can be claimed now: framed in white with a warm glow.
+  std::shared_ptr<Sprite> frame = Cached(w, "today-frame");
+  if (!frame) frame = Register(w, art::TodayFrame(static_cast<int>(kTile.x), static_cast<int>(kTile.y)));
+  Image* today = Picture(w, "Today", &tile->transform(), {0, 0}, kTile, frame);
+  today->preserveAspect = false;
+  today->gameObject().SetActive(false);
+  ui->availableMark = &today->gameObject();
   return tile;
 }
 

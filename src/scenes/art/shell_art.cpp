@@ -96,6 +96,38 @@ void StrikeThrough(Raster& r) {
 
 }  // namespace
 
+std::shared_ptr<Texture> TickBadge() {
+  Raster r("tick-badge", 96, 96);
+  r.FillCircle(48, 50, 44, Rgba{0, 0, 0, 70});
+  r.FillCircle(48, 48, 44, Rgba{36, 150, 72});
+  r.StrokeCircle(48, 48, 42, 4, kWhite.WithAlpha(230));
+  r.StrokeLine({27, 50}, {42, 65}, 10, kWhite);
+  r.StrokeLine({42, 65}, {70, 33}, 10, kWhite);
+  return r.Take();
+}
+
+std::shared_ptr<Texture> TodayFrame(int w, int h) {
+  Raster r("today-frame", w, h);
+  // Soft glow rings fading inwards, then the crisp border on the edge.
+  for (int k = 0; k < 4; ++k) {
+    const float in = 10.0f + 5.0f * k;
+    const Rgba glow{255, 150, 30, static_cast<uint8_t>(120 - 28 * k)};
+    for (float t = 0; t < 5.0f; t += 1.0f) {
+      const float d = in + t;
+      r.StrokeLine({d, d}, {w - d, d}, 1.2f, glow);
+      r.StrokeLine({w - d, d}, {w - d, h - d}, 1.2f, glow);
+      r.StrokeLine({w - d, h - d}, {d, h - d}, 1.2f, glow);
+      r.StrokeLine({d, h - d}, {d, d}, 1.2f, glow);
+    }
+  }
+  const float e = 5.0f;
+  r.StrokeLine({e, e}, {w - e, e}, 10, kWhite);
+  r.StrokeLine({w - e, e}, {w - e, h - e}, 10, kWhite);
+  r.StrokeLine({w - e, h - e}, {e, h - e}, 10, kWhite);
+  r.StrokeLine({e, h - e}, {e, e}, 10, kWhite);
+  return r.Take();
+}
+
 std::shared_ptr<Texture> MusicFace(bool on) {
   Raster r = FaceBase(on ? "music-on" : "music-off", on);
   const Rgba ink = on ? kInk : Rgba{110, 118, 132};

@@ -31,4 +31,10 @@ void DrawShape(Raster& r, Shape s, float cx, float cy, float half, Rgba fill);
 [[nodiscard]] std::shared_ptr<Texture> MusicFace(bool on);
 [[nodiscard]] std::shared_ptr<Texture> ClickFace(bool on);
 
+// A claimed day's mark (96 x 96): a green disc with a white tick.
+[[nodiscard]] std::shared_ptr<Texture> TickBadge();
+// The outline round the day that can be claimed now (`w` x `h`): a white border with a warm
+// glow inside it, clear in the middle.
+[[nodiscard]] std::shared_ptr<Texture> TodayFrame(int w, int h);
+
 }  // namespace ys::art

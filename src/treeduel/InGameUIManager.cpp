@@ -38,6 +38,11 @@ void InGameUIManager::Update() {
   if (!gm->IsLocalTurn()) {
     theirs->SetFill(theirs->fillAmount - dt / kTurnSeconds);
     mine->SetFill(1);
+    // Once a turn: a refused takeover is not sent again every frame.
+    if (gm->SecondsIntoTurn() >= kTurnSeconds + kTakeoverSeconds && gm->TurnStartedAt() != tookOver_) {
+      tookOver_ = gm->TurnStartedAt();
+      TimeOut();
+    }
     return;
   }
   mine->SetFill(mine->fillAmount - dt / kTurnSeconds);

@@ -116,6 +116,7 @@ Coroutine otherGameManager::StartRoutine() {
   SelectedNode = "";
   loserSide_.clear();
   otherEnded_ = false;
+  turnStartedAt_ = Net().Time();
 
   canvas = w.Find(kConfirmPanel);
   AssignButtonRefrence();
@@ -198,6 +199,18 @@ bool otherGameManager::MoveStillCounts(const char* call) {
   if (!IsGameOver || (FromOtherDevice() && !otherEnded_)) return true;
   Refuse(call, "the duel is not running");
   return false;
+}
+
+double otherGameManager::SecondsIntoTurn() const { return Net().Time() - turnStartedAt_; }
+
+bool otherGameManager::OverdueTakeover() const {
+  // Only the mover's device acts on its own bar; a device that stops acting (hung, or its
+  // player never closed the instructions) while staying connected would leave the other
+  // waiting for ever, so the waiting device finishes the turn a little after the bar ran
+  // out. The turn is measured in the service's time on both devices, so it is honoured
+  // only once the mover's own 50 seconds are over here too.
+  return FromOtherDevice() && SenderSide() != (IsMasterTurn ? "M" : "C") &&
+         SecondsIntoTurn() >= InGameUIManager::kTurnSeconds;
 }
 
 bool otherGameManager::FromMover(const char* call) {
@@ -470,7 +483,7 @@ void otherGameManager::SetRotationRPC(std::string btn) {
 
 void otherGameManager::ConfirmRPC(glm::vec3 localPos) {
   World& w = world();
-  if (!MoveStillCounts(rpc::kConfirm) || !FromMover(rpc::kConfirm)) return;
+  if (!MoveStillCounts(rpc::kConfirm) || (!OverdueTakeover() && !FromMover(rpc::kConfirm))) return;
   GameObject* node = LastNode.get();
   if (!node || IsNodePlaced) return Refuse(rpc::kConfirm, "no node is pending");
   if (!Finite(localPos)) return Refuse(rpc::kConfirm, "angles are not numbers");
@@ -528,8 +541,13 @@ void otherGameManager::AddandConfigureJoint() {
 
 void otherGameManager::DeleteNodeRPC() {
   if (!MoveStillCounts(rpc::kDelete) || !FromMover(rpc::kDelete)) return;
+  if (!LastNode || IsNodePlaced) return Refuse(rpc::kDelete, "no node is pending");
+  PutBackPending();
+}
+
+void otherGameManager::PutBackPending() {
   GameObject* node = LastNode.get();
-  if (!node || IsNodePlaced) return Refuse(rpc::kDelete, "no node is pending");
+  if (!node || IsNodePlaced) return;
   const char* container = Contains(node->name, "M-") ? kMasterChild : Contains(node->name, "C-") ? kClientChild : nullptr;
   GameObject* home = container == kMasterChild ? MasterChild.get() : container ? ClientChild.get() : nullptr;
   if (home) node->transform().SetParent(&home->transform(), true);
@@ -543,12 +561,15 @@ void otherGameManager::DeleteNodeRPC() {
 void otherGameManager::ChangeTurnRPC(bool turn) {
   // A turn change from the other device is honoured when it repeats the value reached
   // here, or when the side to move passes its own turn with no node pending.
-  if (turn != IsMasterTurn) {
-    const NetClient& net = Net();
-    const int sender = net.CurrentRpcSender();
-    const bool own = sender == 0 || sender == net.LocalPlayer().ActorNumber();
-    if (!own && (SenderSide() != (IsMasterTurn ? "M" : "C") || !IsNodePlaced))
-      return Refuse(rpc::kChangeTurn, "not a turn change the rules expect");
+  // Or when the waiting side passes a turn that has run out: a node placed here in the
+  // meantime never reached that device, so it goes back.
+  const bool changes = turn != IsMasterTurn;
+  if (changes) {
+    const bool overdue = OverdueTakeover();
+    const bool moverPasses = SenderSide() == (IsMasterTurn ? "M" : "C") && IsNodePlaced;
+    if (FromOtherDevice() && !overdue && !moverPasses) return Refuse(rpc::kChangeTurn, "not a turn change the rules expect");
+    if (overdue) PutBackPending();
+    turnStartedAt_ = Net().Time();
   }
   if (!TurnInfoText && Canvas2) TurnInfoText = ChildObject(Canvas2.get(), 7);
   IsMasterTurn = turn;

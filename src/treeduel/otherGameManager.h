@@ -90,6 +90,10 @@ class otherGameManager : public NetworkBehaviour {
     bool operator==(const Placement&) const = default;
   };
   [[nodiscard]] const std::vector<Placement>& placements() const { return placements_; }
+  // Seconds of the service's shared time since the turn changed here (or the duel began).
+  [[nodiscard]] double SecondsIntoTurn() const;
+  // The service time at which the turn changed here.
+  [[nodiscard]] double TurnStartedAt() const { return turnStartedAt_; }
   // Remote calls this device refused (sender or values outside the rules).
   [[nodiscard]] int refusedCalls() const { return refused_; }
 
@@ -125,6 +129,11 @@ class otherGameManager : public NetworkBehaviour {
   [[nodiscard]] std::string SenderSide() const;
   // True when the call being handled comes from the side to move (refusals are counted).
   bool FromMover(const char* call);
+  // True when the call being handled is the waiting side finishing a turn that has run out
+  // here (its mover stopped acting): a confirmation or a pass, never a move of its own.
+  [[nodiscard]] bool OverdueTakeover() const;
+  // Puts the pending node back into its owner's supply.
+  void PutBackPending();
   // True when the call being handled comes from the other device.
   [[nodiscard]] bool FromOtherDevice() const;
   // True while a move may still be made: the duel runs, or it has ended here but the call
@@ -137,6 +146,7 @@ class otherGameManager : public NetworkBehaviour {
   // The other device has told this one that its duel is over (its collapse report or its
   // result). Its moves that arrive before that were made before it knew.
   bool otherEnded_ = false;
+  double turnStartedAt_ = 0;  // service time
   std::vector<Placement> placements_;
   int refused_ = 0;
   glm::vec2 lastPointer_{0.0f};

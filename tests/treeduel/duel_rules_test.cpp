@@ -215,6 +215,53 @@ TEST_F(DuelFixture, TheMoversBarRunningOutConfirmsItsPendingNodeOrPassesItsTurn)
   }
 }
 
+// The client's device stops acting without leaving: its own bar no longer runs out (as while
+// its player never closes the instructions), so the master's bars finish its turns.
+TEST_F(DuelFixture, AMoverWhoStopsActingHasItsTurnFinishedByTheOtherSidesBars) {
+  auto bars = [](DuelDevice& d) -> InGameUIManager& { return *d.Find(kManagerName)->GetComponent<InGameUIManager>(); };
+  Place(*m, "M-SingleNode1", kTopSocket);
+  Confirm(*m);
+  bars(*c).SetEnabled(false);
+  // With a pending node: it is confirmed for the client, not before its 50 seconds are out.
+  Place(*c, "C-SingleNode2", "LeftNode_M-SingleNode1");
+  now += InGameUIManager::kTurnSeconds;
+  Rounds(30);
+  EXPECT_EQ(m->gm().placements().size(), 1u) << "the client still has a few seconds here";
+  now += InGameUIManager::kTakeoverSeconds;
+  ASSERT_TRUE(Until([&] { return m->gm().IsMasterTurn && c->gm().IsMasterTurn; }));
+  Rounds(5);
+  for (DuelDevice* d : {m.get(), c.get()}) {
+    ASSERT_EQ(d->gm().placements().size(), 2u);
+    EXPECT_EQ(d->gm().placements()[1].node, "C-SingleNode2");
+  }
+  // Without one: the turn is passed. A node the client drops just as the master passes
+  // goes back on the client's device, as the master never saw it.
+  Place(*m, "M-SingleNode4", "LeftNode_C-SingleNode2");
+  Confirm(*m);
+  ASSERT_FALSE(c->gm().IsMasterTurn);
+  now += InGameUIManager::kTurnSeconds + InGameUIManager::kTakeoverSeconds;
+  m->world.Step(kDt);
+  ASSERT_TRUE(m->gm().IsMasterTurn) << "the master passed the client's turn";
+  c->SelectOwn("C-SingleNode5");
+  ASSERT_TRUE(c->gm().DropSelectedOn(c->Find("LeftNode_M-SingleNode4")));
+  c->world.Step(kDt);
+  Rounds(5);
+  for (DuelDevice* d : {m.get(), c.get()}) {
+    EXPECT_TRUE(d->gm().IsMasterTurn);
+    EXPECT_TRUE(d->gm().IsNodePlaced);
+    EXPECT_EQ(d->gm().placements().size(), 3u);
+    EXPECT_EQ(d->Find("C-SingleNode5")->transform().parent()->gameObject().name, kClientChild);
+    EXPECT_TRUE(otherGameManager::IsFreeSocket(*d->Find("LeftNode_M-SingleNode4")));
+  }
+  // The master's own turn is not cut short by the client's device: a pass from the side
+  // that waits, before the mover's 50 seconds are over, is refused.
+  const int refused = m->gm().refusedCalls();
+  c->Send(rpc::kChangeTurn, {Value{false}});
+  Rounds(3);
+  EXPECT_TRUE(m->gm().IsMasterTurn);
+  EXPECT_EQ(m->gm().refusedCalls(), refused + 1);
+}
+
 TEST_F(DuelFixture, ACollapseSeenByEitherDeviceEndsTheDuelOnBothWithTheMastersVerdict) {
   Place(*m, "M-SingleNode1", kTopSocket);
   Confirm(*m);

@@ -1,7 +1,7 @@
 // shell_scene.cpp - the app shell's part of the board scene. Depends on: board
-// (GameManager, DiceRoll), online seam (MenuCorvan), shell (SoundControl, AudioManager,
-// BGMusicController, MusicButton, SoundButton, PinchZoom), ui, media, scenes (art, clips,
-// scene names, interface builders).
+// (GameManager, DiceRoll), shell (SoundControl, AudioManager, BGMusicController,
+// MusicButton, SoundButton, PinchZoom), ui, media, scenes (art, clips, scene names,
+// interface builders).
 #include "scenes/audio/shell_scene.h"
 
 #include <string>
@@ -11,7 +11,6 @@
 #include "board/DiceRoll.h"
 #include "board/GameManager.h"
 #include "board/cookie.h"
-#include "online/MenuCorvan.h"
 #include "platform/media/audio.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/eventsystem.h"
@@ -157,11 +156,6 @@ void ClickOnEveryButton(GameObject* root, AudioManager* am) {
   }
 }
 
-// True once the lobby controller can start a match (the online work adds CallLoadRace).
-template <class M> constexpr bool LobbyBuilt() {
-  return requires(M& m) { m.CallLoadRace(); };
-}
-
 }  // namespace
 
 void AddShellToBoardScene(World& w) {
@@ -261,33 +255,6 @@ void AddShellToBoardScene(World& w) {
     hidden->SetActive(false);
     for (const char* n : {"cheatcodesinglepl", "cheatcodemultipl", scene::kDiePanel})
       if (GameObject* g = FindAny(w, n); g && g != hidden) g->transform().SetParent(&hidden->transform(), true);
-  }
-
-  // Online modes: a plain notice until the lobby exists.
-  if constexpr (!LobbyBuilt<MenuCorvan>()) {
-    if (!startScreen) return;
-    // It takes the mode panel's place while it is shown (as the start panels replace each
-    // other), and its two texts have room for the two lines each takes.
-    GameObject* modePanel = FindAny(w, "ModePanel");
-    GameObject* notice = Element(w, "OnlineNotice", &startScreen->transform(), {0, 0}, {760, 560});
-    AddImage(notice, art.panel, {0.1f, 0.1f, 0.12f, 0.96f}, true);
-    Transform* nt = &notice->transform();
-    Label(w, "Text", nt, {0, 150}, {680, 130}, kOnlineNotAvailable, 44, kGold, true);
-    Label(w, "Detail", nt, {0, 20}, {680, 100}, "Play against the computer, or pass and play on this device.", 30,
-          {1, 1, 1, 1});
-    Button* ok = MakeButton(w, "OnlineNoticeOk", nt, {0, -170}, {300, 100}, art.button, kAccent, "OK", 44);
-    ShowOnClick(ok, notice, false);
-    if (modePanel) ShowOnClick(ok, modePanel, true);
-    ClickOnEveryButton(notice, am);
-    notice->SetActive(false);
-    for (const char* mode : {scene::kModeOnline, scene::kModeFriends})
-      if (GameObject* g = FindAny(w, mode))
-        if (auto* b = g->GetComponent<Button>()) {
-          b->onClick.RemoveAllListeners();
-          ShowOnClick(b, notice, true);
-          if (modePanel) ShowOnClick(b, modePanel, false);
-          ClickOnPress(b, am);
-        }
   }
 }
 

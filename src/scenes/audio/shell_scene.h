@@ -2,8 +2,7 @@
 // clips of SoundControl, the background music, the AudioManager with the click sound and
 // the input gate, the music and click-sound toggles on the start screen, pinch zoom on both
 // boards, the colour-blind shapes on the tokens, sounds for the start and the end of a
-// match, the test controls (only with --dev), and a plain notice on the online modes while
-// online play is not built.
+// match, and the test controls (only with --dev).
 // Depends on: engine, ui, media, board and shell components, scenes (art, names).
 #pragma once
 #include "platform/engine/engine.h"
@@ -15,9 +14,6 @@ class ShellSettings : public WorldService {
  public:
   bool devControls = false;  // the force-six button and the die test panel are reachable
 };
-
-// The text of the notice shown by the online mode buttons while there is no lobby.
-inline constexpr const char* kOnlineNotAvailable = "Online play is not available yet";
 
 // Adds the shell's objects and bindings to the board scene being built.
 void AddShellToBoardScene(World& w);

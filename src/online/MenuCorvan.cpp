@@ -62,6 +62,7 @@ std::string Plural(int n, const char* one, const char* many) { return std::to_st
 class LobbyReturn : public WorldService {
  public:
   std::string mode;
+  std::string nick;  // the name as the player typed it (a room may have renamed it)
 };
 
 }  // namespace
@@ -126,6 +127,7 @@ void MenuCorvan::Start() {
       back.mode.clear();
       mode_ = m;
       nickAccepted_ = true;
+      nick_ = back.nick;
       if (GameManager* gm = GamemanagerRef.get(); gm && BoardMode()) gm->GameModeSelected(m);
       for (auto& g : hideInLobby) Show(g, false);
       if (playename) playename->text = net.NickName();
@@ -169,6 +171,7 @@ void MenuCorvan::EnteredNickname() {
   NetClient& net = Net();
   net.SetNickName(text);
   SetText(playename, text);
+  nick_ = text;
   nickAccepted_ = true;
   Show(nickPanel, false);
   ShowChoice();
@@ -332,6 +335,7 @@ void MenuCorvan::joinRoom() {
     std::string name = TrimmedText(edtNickname ? edtNickname->text : "");
     if (!NicknameProblem(name).empty()) name = "Player";
     net.SetNickName(name);
+    nick_ = name;
     SetText(playename, name);
   }
   if (!net.InLobby()) {
@@ -492,12 +496,15 @@ void MenuCorvan::OnJoinedRoom() {
   matchStarted_ = false;
   // Two players of one name: the newcomer becomes Ann-2 (Ann-2-2, ...), and its seat is
   // named after the new name on every device.
+  // The service has already given a newcomer of a taken name the distinct one (it sees the
+  // joins one at a time, so two of them entering together cannot both become Ann-2); this
+  // check is for a rename that reached the room after this player had entered it.
   std::string nick = net.NickName();
   if (checkSameNameOnPlayersList(nick)) {
     while (checkSameNameOnPlayersList(nick)) nick += "-2";
     net.SetNickName(nick);
-    SetText(playename, nick);
   }
+  SetText(playename, net.NickName());
   Show(racesPanel, false);
   Show(carPanel, true);
   HideWait();
@@ -627,6 +634,11 @@ void MenuCorvan::OnLeftRoom() {
   Show(ErrorMsgPanel, false);
   SetText(privateroomnameshow, "");
   if (phase_ == Phase::Playing) return;
+  // Renamed for that room only: the next room hears the name the player chose.
+  if (!nick_.empty() && Net().NickName() != nick_) {
+    Net().SetNickName(nick_);
+    SetText(playename, nick_);
+  }
   phase_ = Phase::Lobby;
   HideWait();
   ShowChoice();
@@ -705,6 +717,7 @@ void MenuCorvan::LoadRace() {
   if (sender == net.LocalPlayer().ActorNumber() && net.InRoom())
     if (NetRoom* room = net.CurrentRoom()) room->SetCustomProperties({{kRoomStarted, true}});
   world().Service<LobbyReturn>().mode = mode_;
+  world().Service<LobbyReturn>().nick = nick_;
   HideWait();
   Show(ErrorMsgPanel, false);
   Show(JoinGame, false);

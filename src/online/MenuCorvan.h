@@ -184,6 +184,7 @@ class MenuCorvan : public NetworkBehaviour {
   Phase phase_ = Phase::Idle;
   After after_ = After::Nothing;
   std::string pendingName_;
+  std::string nick_;           // the name as the player chose it (a room may add "-2")
   std::string requestedRoom_;  // the room asked for (by name or by creation)
   bool created_ = false;       // this client's request created the current room
   bool matchStarted_ = false;

@@ -205,9 +205,22 @@ void RoomService::Handle(ConnId, Conn& c, SetNickName& m, double) {
   c.nick = CutUtf8(m.nickName, opt_.limits.maxNameLength);
   if (!InRoom(c)) return;
   Room& r = *c.room;
+  c.nick = DistinctNick(r, c.nick, c.actor);
   if (Member* mem = FindMember(r, c.actor)) mem->nick = c.nick;
-  std::vector<ConnId> all = Others(r, 0);
+  std::vector<ConnId> all = Others(r, 0);  // the sender too: it learns the name it goes by
   SendMany(all, NickChanged{c.actor, c.nick});
+}
+
+std::string RoomService::DistinctNick(const Room& r, std::string nick, int32_t self) {
+  if (nick.empty()) return nick;  // a client that gave no name is told apart by its number
+  auto taken = [&](const std::string& n) {
+    return std::any_of(r.members.begin(), r.members.end(),
+                       [&](const Member& m) { return m.actor != self && m.nick == n; });
+  };
+  // Ann, Ann-2, Ann-2-2... all differ and each member takes at most one of them, so one of
+  // the first members + 1 is free.
+  for (size_t i = 0; i <= r.members.size() && taken(nick); ++i) nick += "-2";
+  return nick;
 }
 
 void RoomService::Handle(ConnId id, Conn& c, JoinLobby&, double) {
@@ -451,7 +464,8 @@ void RoomService::EnterRoom(ConnId id, Conn& c, Room& r, bool created) {
   if (c.state == Conn::State::InLobby) lobby_.erase(std::remove(lobby_.begin(), lobby_.end(), id), lobby_.end());
   Member m;
   m.actor = r.nextActor++;
-  m.nick = c.nick;
+  // The newcomer takes its name as the room stands when it enters (it learns it from Joined).
+  m.nick = c.nick = DistinctNick(r, c.nick, m.actor);
   m.conn = id;
   m.token = NewToken();
   r.members.push_back(m);
@@ -523,7 +537,6 @@ void RoomService::Handle(ConnId id, Conn& c, Rejoin& m, double now) {
   Room& r = *it->second;
   mem->inactive = false;
   mem->conn = id;
-  if (!c.nick.empty()) mem->nick = c.nick;
   c.state = Conn::State::InRoom;
   c.room = &r;
   c.actor = mem->actor;

@@ -167,6 +167,10 @@ class RoomService {
   // Active members' connections but `except`'s; valid until the next call.
   [[nodiscard]] const std::vector<ConnId>& Others(const Room& r, int32_t except);
   [[nodiscard]] Member* FindMember(Room& r, int32_t actor);
+  // `nick` as member `self` of `r` goes by it: with "-2" appended (again if need be) while
+  // another member has it, so two players never share a name however their joins and
+  // renames interleave.
+  [[nodiscard]] static std::string DistinctNick(const Room& r, std::string nick, int32_t self);
   [[nodiscard]] bool InRoom(const Conn& c) const { return c.state == Conn::State::InRoom && c.room; }
   void Send(ConnId to, ServerMessage&& m);
   void SendMany(const std::vector<ConnId>& to, ServerMessage&& m);

@@ -128,11 +128,17 @@ class SlotLook : public Behaviour {
     if (!l) return;
     // Leave sits in the middle unless the start control stands beside it.
     if (GameObject* b = leave.get()) b->transform().localPosition.x = l->btStart && l->btStart->activeSelf() ? -250.0f : 0.0f;
-    NetRoom* room = NetClientOf(world()).CurrentRoom();
+    NetClient& net = NetClientOf(world());
+    NetRoom* room = net.CurrentRoom();
     const int seats = room && room->MaxPlayers() > 0 ? std::min<int>(room->MaxPlayers(), 4) : 4;
+    const auto players = net.PlayerList();
     for (size_t i = 0; i < l->playerMenus.size(); ++i) {
       GameObject* slot = l->playerMenus[i].get();
       if (!slot) continue;
+      // A player renamed in the room after the slots were filled goes by the new name.
+      if (Transform* name = slot->transform().Find("Text"); name && i < players.size())
+        if (auto* t = name->gameObject().GetComponent<Text>(); t && !t->text.empty())
+          t->text = TrimmedText(players[i]->NickName());
       slot->SetActive(static_cast<int>(i) < seats);
       slot->transform().localPosition.x = (static_cast<float>(i) - (seats - 1) / 2.0f) * 240.0f;
       if (Transform* img = slot->transform().Find("Image"))

@@ -3,6 +3,7 @@
 // name, the join-order queue and the player properties, nicknames, the start of the match
 // and who may send it, leaving, and the line the player reads for each failure.
 #include <algorithm>
+#include <set>
 
 #include "lobby_fixture.h"
 #include "online/DiceRollMultiplayer.h"
@@ -197,6 +198,83 @@ TEST_F(LobbyNet, ARenamedDuplicateKeepsOneNameEverywhere) {
   a.lobby().CallLoadRace();
   ASSERT_TRUE(Until([&] { return d.lobby().MatchStarted(); }));
   EXPECT_EQ(a.lobby().playersName, (std::vector<std::string>{"Ann", "Ann-2", "Ann-2-2", "Dee"}));
+}
+
+TEST_F(LobbyNet, PlayersOfOneNameEnteringTogetherGetDistinctNamesThatEveryDeviceAgreesOn) {
+  LobbyDevice& a = Add();
+  FindTable(a, "Ann", 4);
+  // Three more arrive in the same frame: two more Anns, and one who chose "Ann-2" itself.
+  std::vector<LobbyDevice*> all{&a};
+  for (const char* nick : {"Ann", "Ann", "Ann-2"}) {
+    LobbyDevice& d = Add();
+    d.Enter(kOnlineMode, nick);
+    all.push_back(&d);
+  }
+  ASSERT_TRUE(Until([&] {
+    return std::all_of(all.begin() + 1, all.end(),
+                       [](LobbyDevice* d) { return d->net().InLobby() && !d->net().GetRoomList().empty(); });
+  }));
+  for (size_t i = 1; i < all.size(); ++i) {
+    all[i]->gm().NumberofplayerSelected("4");
+    all[i]->gm().SelectedMode();
+  }
+  // Every device knows every player by the same name, and no two players share one.
+  auto agreed = [&] {
+    if (a.net().PlayerList().size() != 4) return false;
+    for (LobbyDevice* d : all) {
+      if (d->net().PlayerList().size() != 4) return false;
+      for (NetPlayer* p : a.net().PlayerList()) {
+        NetPlayer* q = d->net().FindPlayer(p->ActorNumber());
+        if (!q || q->NickName() != p->NickName()) return false;
+      }
+    }
+    return true;
+  };
+  ASSERT_TRUE(Until(agreed));
+  Rounds(30);  // nothing renames anyone later
+  ASSERT_TRUE(agreed());
+  std::set<std::string> names;
+  for (NetPlayer* p : a.net().PlayerList()) names.insert(p->NickName());
+  EXPECT_EQ(names.size(), 4u);
+  EXPECT_EQ(a.net().NickName(), "Ann") << "the one who was there first keeps the name";
+  auto slotText = [](LobbyDevice& d, int i) {
+    return d.lobby().playerMenus[i]->transform().Find("Text")->gameObject().GetComponent<Text>()->text;
+  };
+  for (LobbyDevice* d : all) {
+    EXPECT_EQ(d->lobby().playename->text, d->net().NickName()) << "the local seat is named as the room knows it";
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(slotText(*d, i), slotText(a, i)) << "slot " << i;
+  }
+
+  // Back in the lobby a renamed player goes by its own name again, and a new entry into the
+  // room renames it again against the names there now.
+  LobbyDevice& last = *all[3];
+  const std::string inRoom = last.net().NickName();
+  EXPECT_NE(inRoom, "Ann-2");
+  last.lobby().backbtntoleaveRoom();
+  ASSERT_TRUE(Until([&] { return last.net().InLobby() && a.net().PlayerList().size() == 3; }));
+  Rounds(10);
+  EXPECT_EQ(last.net().NickName(), "Ann-2");
+  last.gm().SelectedMode();
+  ASSERT_TRUE(Until(agreed));
+  names.clear();
+  for (NetPlayer* p : a.net().PlayerList()) names.insert(p->NickName());
+  EXPECT_EQ(names.size(), 4u);
+
+  // The match names the seats after those names on every device.
+  a.lobby().CallLoadRace();
+  ASSERT_TRUE(Until([&] {
+    return std::all_of(all.begin(), all.end(), [](LobbyDevice* d) {
+      if (!d->lobby().MatchStarted() || d->gm().AllPlayers.size() != 4) return false;
+      for (auto& seat : d->gm().AllPlayers)
+        if (seat->transform().GetChildObject(2)->GetComponent<Text>()->text.empty()) return false;
+      return true;
+    });
+  }));
+  for (LobbyDevice* d : all) {
+    std::set<std::string> seatNames;
+    for (auto& seat : d->gm().AllPlayers) seatNames.insert(seat->transform().GetChildObject(2)->GetComponent<Text>()->text);
+    EXPECT_EQ(seatNames, names);
+  }
 }
 
 TEST_F(LobbyNet, APrivateRoomIsReachedOnlyByItsExactName) {

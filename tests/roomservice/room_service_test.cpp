@@ -241,6 +241,36 @@ TEST_F(Fixture, RejoinNeedsTheTokenAndTheWindow) {
   EXPECT_EQ(host.To<PlayerLeft>(4).back().actor, 1);
 }
 
+TEST_F(Fixture, NamesInARoomStayDistinctAndARejoinKeepsItsSeatsName) {
+  for (ConnId c : {1, 2, 3}) {
+    svc->OnConnect(c, now);
+    Msg(c, ys::room::Hello{kProtocolVersion, "v1.0", "Ann"});
+  }
+  Msg(1, CreateRoom{"r", 4, true, true, {}, {}});
+  Msg(2, JoinRoom{"r"});
+  // The newcomer is told the name it goes by, and so is everyone already there.
+  auto joined = host.To<Joined>(2).at(0);
+  ASSERT_EQ(joined.players.size(), 2u);
+  EXPECT_EQ(joined.players[0].nickName, "Ann");
+  EXPECT_EQ(joined.players[1].nickName, "Ann-2");
+  EXPECT_EQ(host.To<PlayerEntered>(1).at(0).player.nickName, "Ann-2");
+  Msg(3, JoinRoom{"r"});
+  EXPECT_EQ(host.To<Joined>(3).at(0).players.back().nickName, "Ann-2-2");
+  // Renaming into a taken name inside the room: the sender hears the name it goes by too.
+  Msg(2, SetNickName{"Ann"});
+  EXPECT_EQ(host.To<NickChanged>(2).back().nickName, "Ann-2");
+  EXPECT_EQ(host.To<NickChanged>(1).back().nickName, "Ann-2");
+
+  // Back within the window on a fresh connection that says another name: the seat's name stays.
+  const std::string token = host.To<Joined>(2).at(0).rejoinToken;
+  svc->OnDisconnect(2, now);
+  svc->OnConnect(4, now);
+  Msg(4, ys::room::Hello{kProtocolVersion, "v1.0", "Zed"});
+  Msg(4, Rejoin{"r", 2, token});
+  auto back = host.To<Joined>(4).at(0);
+  EXPECT_EQ(back.players.at(1).nickName, "Ann-2");
+}
+
 TEST_F(Fixture, ShutdownTellsEveryoneAndClosesAll) {
   Room(2);
   Hello(3);

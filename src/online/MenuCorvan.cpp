@@ -285,13 +285,14 @@ void MenuCorvan::RebuildRoomList() {
     if (Text* t = row->GetComponentInChildren<Text>(true))
       t->text = TrimmedText(info.Name) + " (" + std::to_string(info.PlayerCount) + "/" +
                 std::to_string(info.MaxPlayers) + ")";
+    const bool started = AsBool(info.CustomProperties, kRoomStarted);
+    const bool full = info.PlayerCount >= info.MaxPlayers;
     if (Transform* fee = row->transform().Find("Fee"))
       if (auto* ft = fee->gameObject().GetComponent<Text>()) {
         const std::string chips = AsText(info.CustomProperties, kRoomChips);
-        ft->text = chips.empty() ? "" : chips + " coins";
+        ft->text = started ? "Playing" : full ? "Full" : chips.empty() ? "" : chips + " coins";
       }
-    const bool started = AsBool(info.CustomProperties, kRoomStarted);
-    if (auto* b = row->GetComponent<Button>()) b->interactable = info.PlayerCount < info.MaxPlayers && !started;
+    if (auto* b = row->GetComponent<Button>()) b->interactable = !full && !started;
     rooms.emplace_back(joiner);
   }
 }

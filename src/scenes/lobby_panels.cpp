@@ -11,8 +11,10 @@
 
 #include "board/GameManager.h"
 #include "online/MenuCorvan.h"
+#include "platform/input/input.h"
 #include "platform/net/network_view.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/eventsystem.h"
 #include "platform/ui/graphic.h"
 #include "scenes/art/game_art.h"
 #include "scenes/scene_ui.h"
@@ -29,8 +31,6 @@ constexpr Color kDim{0.35f, 0.4f, 0.5f, 1};
 constexpr Color kSoft{0.8f, 0.85f, 0.9f, 1};
 constexpr glm::vec2 kStripPos{0, -612};  // the strip under the middle panels, clear of the advert
 constexpr glm::vec2 kStripSize{1000, 350};
-constexpr float kRowStep = 70;
-constexpr int kRowsShown = 4;
 
 GameObject* FindAny(World& w, std::string_view name) {
   GameObject* found = nullptr;
@@ -59,30 +59,110 @@ InputField* TextField(World& w, const char* name, Transform* parent, glm::vec2 p
   return f;
 }
 
-// Lays the room-list rows out from the top, shows the first few, and says so when there are
-// none or more than fit.
+// The room list: rows of the open tables in a window of kRowsShown rows that scrolls a
+// whole row at a time (the interface draws no clipped rows), by a drag on the list, by the
+// mouse wheel over it and by the up and down controls beside it. The window stays where it
+// is when the service sends a new list; a full or started table's row is drawn dimmed and
+// cannot be pressed.
 class RoomListLayout : public Behaviour {
  public:
-  Ref<GameObject> rows;
-  Ref<Text> hint;
+  Ref<GameObject> rows;      // the scrolled content: one child per row (the lobby's ParentPanel)
+  Ref<ScrollRect> scroll;    // on the list's window: a drag over it moves `rows`
+  Ref<GameObject> panel;     // the wheel turns the list while the pointer is over this
+  Ref<Button> up, down;
+  Ref<Text> hint, place;
+
+  // Moves the window by `by` rows (negative: towards the first row), within the list.
+  void ScrollRows(int by) {
+    first_ = std::clamp(first_ + by, 0, MaxFirst());
+    PlaceContent();
+  }
+  [[nodiscard]] int FirstShown() const { return first_; }
+
   void LateUpdate() override {
     GameObject* r = rows.get();
     if (!r) return;
-    int i = 0, live = 0;
-    for (Transform* c : r->transform().children()) {
-      if (c->gameObject().pendingDestroy()) continue;
-      c->localPosition = glm::vec3(0, -kRowStep * static_cast<float>(i), 0);
-      c->gameObject().SetActive(i < kRowsShown);
-      ++i;
-      ++live;
+    live_.clear();
+    for (Transform* c : r->transform().children())
+      if (!c->gameObject().pendingDestroy()) live_.push_back(c);
+    count_ = static_cast<int>(live_.size());
+    if (auto* rt = r->GetComponent<RectTransform>())
+      rt->sizeDelta = {kRowWidth, kRowStep * static_cast<float>(std::max(count_, kRowsShown))};
+    first_ = std::clamp(first_, 0, MaxFirst());
+
+    const Input* in = world().GetService<Input>();
+    const bool held = in && (in->touchCount() > 0 || in->GetMouseButton(0));
+    // A drag moved the content: the window follows it to the nearest whole row, and settles
+    // there once the pointer lets go.
+    const float offset = r->transform().localPosition.y - ViewTop();
+    if (held) first_ = std::clamp(static_cast<int>(std::lround(offset / kRowStep)), 0, MaxFirst());
+    else PlaceContent();
+    const float drift = r->transform().localPosition.y - ViewTop() - kRowStep * static_cast<float>(first_);
+
+    // The wheel, a notch a row, while the pointer is over the list's panel.
+    if (in && in->mouseScrollDelta() != 0 && PointerOverPanel(in->mousePosition())) {
+      wheel_ += in->mouseScrollDelta();
+      const int notches = static_cast<int>(wheel_);
+      wheel_ -= static_cast<float>(notches);
+      if (notches != 0) ScrollRows(-notches);  // the wheel turned up shows earlier rows
     }
-    if (Text* h = hint.get()) {
-      h->gameObject().SetActive(live == 0 || live > kRowsShown);
-      h->text = live == 0 ? "No open tables yet: press Next to open one"
-                          : "+" + std::to_string(live - kRowsShown) + " more: press Next to be matched";
-      h->transform().localPosition = glm::vec3(0, live == 0 ? 20.0f : -kRowStep * kRowsShown + 40, 0);
+
+    for (int i = 0; i < count_; ++i) {
+      GameObject& row = live_[static_cast<size_t>(i)]->gameObject();
+      row.transform().localPosition = glm::vec3(0, -kRowStep * (static_cast<float>(i) + 0.5f) - drift, 0);
+      row.SetActive(i >= first_ && i < first_ + kRowsShown);
+      if (auto* b = row.GetComponent<Button>())
+        if (auto* face = row.GetComponent<Image>()) face->color = b->interactable ? kRowLive : kRowShut;
     }
+    const bool more = count_ > kRowsShown;
+    for (Button* b : {up.get(), down.get()})
+      if (b) b->gameObject().SetActive(more);
+    if (Button* b = up.get()) b->interactable = first_ > 0;
+    if (Button* b = down.get()) b->interactable = first_ < MaxFirst();
+    for (Button* b : {up.get(), down.get()})
+      if (b)
+        if (auto* face = b->GetComponent<Image>()) face->color = b->interactable ? kRowLive : kRowShut;
+    if (Text* p = place.get()) {
+      p->gameObject().SetActive(more);
+      p->text = std::to_string(first_ + 1) + "\u2013" + std::to_string(std::min(count_, first_ + kRowsShown)) +
+                "\nof " + std::to_string(count_);
+    }
+    if (Text* h = hint.get()) h->gameObject().SetActive(count_ == 0);
   }
+
+  static constexpr float kRowWidth = 800;
+  static constexpr float kRowHeight = 88;  // 44 points on a phone: a finger's press
+  static constexpr float kRowStep = 92;
+  static constexpr int kRowsShown = 3;
+  static constexpr Color kRowLive{0.2f, 0.45f, 0.75f, 1};
+  static constexpr Color kRowShut{0.3f, 0.33f, 0.4f, 0.8f};
+
+ private:
+  [[nodiscard]] int MaxFirst() const { return std::max(0, count_ - kRowsShown); }
+  // The top edge of the list's window in its own space (the content's parent).
+  [[nodiscard]] float ViewTop() const {
+    ScrollRect* sr = scroll.get();
+    auto* rt = sr ? sr->GetComponent<RectTransform>() : nullptr;
+    return rt ? rt->localMin().y + rt->size().y : 0.0f;
+  }
+  // The content where the window shows row `first_` at its top.
+  void PlaceContent() {
+    if (GameObject* r = rows.get()) r->transform().localPosition.y = ViewTop() + kRowStep * static_cast<float>(first_);
+    if (ScrollRect* sr = scroll.get())
+      sr->normalizedPosition.y = MaxFirst() > 0 ? 1.0f - static_cast<float>(first_) / static_cast<float>(MaxFirst()) : 1.0f;
+  }
+  [[nodiscard]] bool PointerOverPanel(glm::vec2 screen) {
+    GameObject* p = panel.get();
+    Graphic* hit = p ? UiService::RaycastScreen(world(), screen) : nullptr;
+    for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
+      if (&t->gameObject() == p) return true;
+    return false;
+  }
+
+  int first_ = 0;
+  int count_ = 0;
+  float wheel_ = 0;
+  std::vector<Transform*> live_;  // this frame's rows, in list order
 };
 
 // Draws what a field holds, also when it was filled in by the game (the stored name), and
@@ -153,14 +233,15 @@ void RegisterRoomRow(World& w) {
   if (w.resources().FindPrefab(kRoomRowPrefab)) return;
   w.resources().RegisterPrefab(kRoomRowPrefab, [](World& world) {
     const GameArt& art = LoadGameArt(world);
-    Button* b = MakeButton(world, kRoomRowPrefab, nullptr, {0, 0}, {900, 64}, art.button, {0.2f, 0.45f, 0.75f, 1},
-                           " ", 34);
+    Button* b = MakeButton(world, kRoomRowPrefab, nullptr, {0, 0}, {RoomListLayout::kRowWidth, RoomListLayout::kRowHeight},
+                           art.button, RoomListLayout::kRowLive, " ", 34);
     if (Transform* l = b->transform().Find("Label")) {
       auto* t = l->gameObject().GetComponent<Text>();
       t->alignment = Text::Align::Left;
       l->localPosition = glm::vec3(30, 0, 0);
     }
-    Text* fee = Label(world, "Fee", &b->transform(), {300, 0}, {260, 56}, "", 30, kGold, true);
+    Text* fee = Label(world, "Fee", &b->transform(), {RoomListLayout::kRowWidth / 2 - 150, 0}, {240, 56}, "", 30,
+                      kGold, true);
     fee->alignment = Text::Align::Right;
     auto* joiner = b->gameObject().AddComponent<RoomJoiner>();
     OnClick<RoomJoiner>(b, joiner, [](RoomJoiner& j) { j.Join(); });
@@ -248,12 +329,37 @@ void AddLobbyToBoardScene(World& w) {
   GameObject* roomsPanel = Element(w, scene::kRoomsPanel, rt, kStripPos, kStripSize);
   AddImage(roomsPanel, art.panel, kPanelTint, true);
   Transform* rpt = &roomsPanel->transform();
-  Label(w, "Title", rpt, {0, 138}, {900, 50}, "Open tables", 36, {1, 1, 1, 1}, true);
-  GameObject* rows = Element(w, scene::kRoomRows, rpt, {0, 78}, {900, 64});
-  Text* rowsHint = Label(w, "Hint", rpt, {0, 20}, {900, 44}, "", 28, kSoft);
+  using List = RoomListLayout;
+  Label(w, "Title", rpt, {0, 148}, {900, 44}, "Open tables", 34, {1, 1, 1, 1}, true);
+  // The list's window: three rows under the title; a drag anywhere on it scrolls.
+  const glm::vec2 viewSize{List::kRowWidth, List::kRowStep * List::kRowsShown};
+  GameObject* listView = Element(w, scene::kRoomView, rpt, {-60, 122 - viewSize.y / 2}, viewSize);
+  AddImage(listView, nullptr, {0, 0, 0, 0}, true);
+  auto* scroll = listView->AddComponent<ScrollRect>();
+  GameObject* rows = Element(w, scene::kRoomRows, &listView->transform(), {0, viewSize.y / 2}, viewSize);
+  rows->GetComponent<RectTransform>()->pivot = {0.5f, 1.0f};
+  scroll->content = rows;
+  scroll->vertical = true;
+  scroll->horizontal = false;
+  Text* rowsHint = Label(w, "Hint", &listView->transform(), {0, 0}, {List::kRowWidth, 44},
+                         "No open tables yet: press Next to open one", 28, kSoft);
+  // Up and down beside the window, and where it stands between them.
+  const float side = viewSize.x / 2 - 60 + 76;
+  Button* up = MakeButton(w, scene::kRoomsUp, rpt, {side, 122 - 44}, {88, 88}, art.button, List::kRowLive,
+                          "\u25B2", 34);
+  Button* down = MakeButton(w, scene::kRoomsDown, rpt, {side, 122 - viewSize.y + 44}, {88, 88}, art.button,
+                            List::kRowLive, "\u25BC", 34);
+  Text* place = Label(w, "Place", rpt, {side, 122 - viewSize.y / 2}, {120, 90}, "", 24, kSoft);
   auto* layout = roomsPanel->AddComponent<RoomListLayout>();
   layout->rows = rows;
+  layout->scroll = scroll;
+  layout->panel = roomsPanel;
+  layout->up = up;
+  layout->down = down;
   layout->hint = rowsHint;
+  layout->place = place;
+  OnClick<RoomListLayout>(up, layout, [](RoomListLayout& l) { l.ScrollRows(-1); });
+  OnClick<RoomListLayout>(down, layout, [](RoomListLayout& l) { l.ScrollRows(1); });
   roomsPanel->SetActive(false);
 
   GameObject* wait = Element(w, scene::kWaitPanel, rt, kStripPos, kStripSize);

@@ -127,6 +127,134 @@ TEST_P(LobbyScreens, APublicTableFromTheStartScreenToTheFullRoom) {
   EXPECT_EQ(s.world().Find("colorselectionpnl"), nullptr);
 }
 
+// A table opened by a bare client of the service (no scene): many of them fill the list.
+struct TableHost {
+  World world;
+  TableHost(NetHub& hub, const std::string& name, int maxPlayers) : world(WorldDef{3}) {
+    NetClient& net = NetClientOf(world);
+    net.settings.hub = &hub;
+    net.SetNickName(name);
+    (void)net.ConnectUsingSettings("v1.0");
+    for (int i = 0; i < 20 && !net.IsConnectedAndReady(); ++i) world.Step(1.0f / 60);
+    RoomOptions o;
+    o.maxPlayers = maxPlayers;
+    o.customRoomProperties = {{kRoomTwo, name}, {kRoomChips, int32_t{50}}};
+    o.customRoomPropertiesForLobby = {kRoomTwo, kRoomChips, kRoomDev};
+    (void)net.CreateRoom(name, o);
+  }
+};
+
+TEST_P(LobbyScreens, TheRoomListScrollsToEveryTableByDragWheelAndArrows) {
+  // Eight open tables and a full one, in the order the service lists them.
+  std::vector<std::unique_ptr<TableHost>> hosts;
+  for (int i = 0; i < 9; ++i)
+    hosts.push_back(std::make_unique<TableHost>(hub, "Table" + std::to_string(i), i == 4 ? 1 : 2));
+  auto stepHosts = [&] {
+    for (auto& h : hosts) h->world.Step(1.0f / 60);
+  };
+  s.Tap(scene::kModeOnline);
+  s.Tap(scene::kNickOk);
+  ASSERT_TRUE(Until([&] {
+    stepHosts();
+    return lobby().rooms.size() == 9;
+  }));
+  s.Run(2);
+  std::vector<std::string> order;
+  for (auto& r : lobby().rooms) order.push_back(r->RoomName);
+  // The rows the window shows now, top to bottom.
+  auto shown = [&] {
+    std::vector<std::string> out;
+    for (auto& r : lobby().rooms)
+      if (r && r->gameObject().activeInHierarchy()) out.push_back(r->RoomName);
+    return out;
+  };
+  auto slice = [&](size_t from) { return std::vector<std::string>(order.begin() + from, order.begin() + from + 3); };
+  EXPECT_EQ(shown(), slice(0));
+  Picture pic = Shot("many-tables");
+  ExpectPressable(scene::kRoomsPanel);
+  EXPECT_EQ(s.world().Find(scene::kRoomsUp)->GetComponent<Button>()->interactable, false) << "at the top already";
+  // The controls take a finger: 44 points on a phone of 540 points.
+  for (const char* c : {scene::kRoomsUp, scene::kRoomsDown})
+    EXPECT_GE(s.world().Find(c)->GetComponent<RectTransform>()->sizeDelta.y, 88.0f);
+  // Shown rows lie inside the panel, one under the other.
+  float lastY = 1e9f;
+  for (auto& r : lobby().rooms) {
+    if (!r->gameObject().activeInHierarchy()) continue;
+    const float y = CanvasOf(r->gameObject()).y;
+    EXPECT_LT(y, lastY - 87);
+    lastY = y;
+    EXPECT_GT(Count(s, pic, CanvasOf(r->gameObject()) + glm::vec2(-250, 0), {120, 16}, [](Rgb p) { return Whitish(p); }),
+              20)
+        << r->RoomName << "'s text is drawn";
+  }
+
+  // The down control, a row at a time, to the end; then it stops.
+  for (int i = 0; i < 8; ++i) s.Tap(scene::kRoomsDown);
+  EXPECT_EQ(shown(), slice(6));
+  EXPECT_FALSE(s.world().Find(scene::kRoomsDown)->GetComponent<Button>()->interactable);
+  ExpectPressable(scene::kRoomsPanel);
+  // The wheel turned up over the list shows earlier rows; elsewhere it does nothing.
+  Input& in = s.world().Service<Input>();
+  const glm::vec2 overList = s.ScreenOf(*s.world().Find(scene::kRoomView));
+  in.InjectMouseMove(overList);
+  in.InjectScroll(2);
+  s.Run(2);
+  EXPECT_EQ(shown(), slice(4));
+  in.InjectMouseMove(s.CanvasToScreen({0, 800}));
+  in.InjectScroll(3);
+  s.Run(2);
+  EXPECT_EQ(shown(), slice(4));
+
+  // A drag down the list by two rows shows two earlier ones and presses nothing.
+  std::vector<GameObject*> rowsNow;
+  for (auto& r : lobby().rooms)
+    if (r->gameObject().activeInHierarchy()) rowsNow.push_back(&r->gameObject());
+  ASSERT_EQ(rowsNow.size(), 3u);
+  const float rowPx = s.ScreenOf(*rowsNow[0]).y - s.ScreenOf(*rowsNow[1]).y;
+  glm::vec2 at = overList;
+  in.InjectMouseMove(at);
+  in.InjectMouseButton(0, true);
+  s.Run(1);
+  for (int i = 0; i < 10; ++i) {
+    at.y -= rowPx * 0.2f;  // screen y grows upwards: down the screen
+    in.InjectMouseMove(at);
+    s.Run(1);
+  }
+  in.InjectMouseButton(0, false);
+  s.Run(3);
+  EXPECT_EQ(shown(), slice(2));
+  EXPECT_FALSE(NetClientOf(s.world()).InRoom()) << "a drag is not a press";
+  Shot("many-tables-scrolled");
+
+  // The full table's row is shown but does nothing when pressed.
+  in.InjectMouseMove(overList);
+  in.InjectScroll(-2);  // down to rows 4..6
+  s.Run(2);
+  ASSERT_EQ(shown(), slice(4));
+  RoomJoiner* full = nullptr;
+  for (auto& r : lobby().rooms)
+    if (r->RoomName == "Table4") full = r.get();
+  ASSERT_NE(full, nullptr);
+  EXPECT_TRUE(full->gameObject().activeInHierarchy());
+  EXPECT_FALSE(full->GetComponent<Button>()->interactable);
+  EXPECT_EQ(full->transform().Find("Fee")->gameObject().GetComponent<Text>()->text, "Full");
+  s.TapAt(s.ScreenOf(full->gameObject()));
+  for (int i = 0; i < 10; ++i) stepHosts(), s.Run(1);
+  EXPECT_FALSE(NetClientOf(s.world()).InRoom());
+
+  // Any other row of the window joins its table, the last one included.
+  s.Tap(scene::kRoomsDown);
+  s.Tap(scene::kRoomsDown);
+  ASSERT_EQ(shown(), slice(6));
+  RoomJoiner* last = lobby().rooms.back().get();
+  s.TapAt(s.ScreenOf(last->gameObject()));
+  ASSERT_TRUE(Until([&] {
+    stepHosts();
+    return NetClientOf(s.world()).InRoom();
+  }));
+  EXPECT_EQ(NetClientOf(s.world()).CurrentRoom()->Name(), order.back());
+}
+
 TEST_P(LobbyScreens, APrivateRoomShowsItsNameLargeAndTheCreatorsStart) {
   s.Tap(scene::kModeFriends);
   s.Tap(scene::kNickOk);

@@ -17,6 +17,11 @@ std::optional<glm::vec3> ScreenToWorldPoint(World& w, glm::vec3 screen) {
   return std::nullopt;
 }
 
+std::optional<glm::vec3> WorldToScreenPoint(World& w, glm::vec3 world) {
+  if (const Camera3D* cam = Camera3D::main(w)) return cam->WorldToScreenPoint(world);
+  return std::nullopt;
+}
+
 std::optional<CameraPose> MainCameraPose(World& w) {
   if (const Camera3D* cam = Camera3D::main(w)) return CameraPose{cam->transform().position(), cam->up()};
   return std::nullopt;

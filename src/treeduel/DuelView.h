@@ -22,6 +22,8 @@ struct CameraPose {
 // Screen pixel with z = distance from the camera, to a world point.
 [[nodiscard]] std::optional<glm::vec3> ScreenToWorldPoint(World& w, glm::vec3 screen);
 [[nodiscard]] std::optional<CameraPose> MainCameraPose(World& w);
+// World point to a screen pixel (bottom-left origin) with z = depth in front of the camera.
+[[nodiscard]] std::optional<glm::vec3> WorldToScreenPoint(World& w, glm::vec3 world);
 
 // Renderers on the object and below it (inactive objects included when asked).
 void EnableRenderers(GameObject& root, bool includeInactive);

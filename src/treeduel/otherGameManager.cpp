@@ -2,6 +2,7 @@
 // Depends on: engine, net, physics3d, input, prefs, ui, treeduel.
 #include "treeduel/otherGameManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
@@ -11,6 +12,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/ui/eventsystem.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/rect.h"
 #include "treeduel/CorvanRaceManager.h"
 #include "treeduel/DuelInstances.h"
 #include "treeduel/DuelNames.h"
@@ -53,6 +55,10 @@ void PutBackOnSpot(World& w, GameObject& node, glm::vec3 start) {
   const int a = w.random().Range(1, 360), b = w.random().Range(1, 360);
   t.localRotation = Euler({static_cast<float>(a), static_cast<float>(b), 90});
 }
+
+// The confirm/cancel pair in canvas units: two buttons 280 x 120, 320 apart, lifted clear
+// of the node.
+constexpr float kButtonOffset = 160, kPanelHalfWidth = 310, kPanelHalfHeight = 70, kPanelLift = 110;
 
 bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -275,6 +281,29 @@ void otherGameManager::ButtonOperation() {
   SetImagesOfButtons(panel, true);
 }
 
+void otherGameManager::LateUpdate() { FollowPendingNode(); }
+
+void otherGameManager::FollowPendingNode() {
+  GameObject* panel = canvas.get();
+  GameObject* node = LastNode.get();
+  if (!panel || !panel->activeSelf() || !node) return;
+  auto* frame = panel->GetComponent<Canvas>();
+  const Screen* screen = world().GetService<Screen>();
+  // Half a unit above the node, where a panel hung under it would be (after the camera has
+  // moved this frame).
+  const auto at = duelview::WorldToScreenPoint(world(), node->transform().TransformPoint({0, 0.5f, 0}));
+  if (!frame || !screen || !at || at->z <= 0) return;  // behind the camera: it stays put
+  glm::vec2 p = frame->ScreenToCanvas({at->x, at->y}, screen->width, screen->height);
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+  // Both buttons stay whole on the canvas, whatever the node does.
+  const glm::vec2 half = frame->referenceResolution * 0.5f;
+  p.x = std::clamp(p.x, -half.x + kPanelHalfWidth, half.x - kPanelHalfWidth);
+  p.y = std::clamp(p.y + kPanelLift, -half.y + kPanelHalfHeight, half.y - kPanelHalfHeight);
+  for (int i = 0; i < 2; ++i)
+    if (GameObject* b = ChildObject(panel, i))
+      b->transform().localPosition = {p.x + (i == 0 ? -kButtonOffset : kButtonOffset), p.y, 0};
+}
+
 void otherGameManager::HideConfirmPanel() {
   if (GameObject* panel = canvas.get()) {
     panel->SetActive(false);
@@ -329,6 +358,16 @@ void otherGameManager::HideHighlight() {
   HIGH.reset();
 }
 
+void otherGameManager::TwistPending(float degrees) {
+  // Only this device's own pending node turns here; the other device gets the angles with
+  // the confirmation.
+  GameObject* last = LastNode.get();
+  if (degrees == 0 || IsNodePlaced || !last || SideLetter(last->name) != LocalSide()) return;
+  glm::vec3 e = last->transform().localEulerAngles();
+  e.y += degrees;
+  last->transform().SetLocalEulerAngles(e);
+}
+
 bool otherGameManager::DropSelectedOn(GameObject* socket) {
   GameObject* node = SelectedNodeObj.get();
   if (!socket || !node || socket->name == node->name || !IsFreeSocket(*socket)) return false;
@@ -356,14 +395,11 @@ void otherGameManager::PointerInput() {
     return Physics3D::Of(w).Raycast(*ray);
   };
   const glm::vec2 lifted = pointer + glm::vec2(0, 100);  // the target stays visible above the finger
-  // On a desktop the wheel twists the pending node too (10 degrees a notch), like a finger
-  // twist: the angles travel with the confirmation.
-  if (const float scroll = in->mouseScrollDelta(); scroll != 0 && !IsNodePlaced)
-    if (GameObject* last = LastNode.get(); last && SideLetter(last->name) == LocalSide()) {
-      glm::vec3 e = last->transform().localEulerAngles();
-      e.y += scroll * 10.0f;
-      last->transform().SetLocalEulerAngles(e);
-    }
+  // On a desktop the wheel (10 degrees a notch) and a right-drag twist the pending node as a
+  // finger does; the angles travel with the confirmation.
+  if (const float scroll = in->mouseScrollDelta(); scroll != 0) TwistPending(scroll * 10.0f);
+  if (!touch && in->GetMouseButton(1) && !in->GetMouseButtonDown(1))
+    TwistPending((pointer.x - lastPointer_.x) * 20.0f * w.time().deltaTime);
 
   if (pressed) {
     // A press with no node kind chosen, on the stump's foot or while a node is pending does
@@ -382,12 +418,18 @@ void otherGameManager::PointerInput() {
       if (hit->gameObject->CompareTag(kInTree)) Highlight(hit->gameObject);
       else HideHighlight();
     }
-    GameObject* last = LastNode.get();
-    if (!IsNodePlaced && last && SideLetter(last->name) == LocalSide()) {
+    if (touch && in->touchCount() >= 2) {
+      // Two fingers twist by how far the line between them turned this frame.
+      const Touch a = in->GetTouch(0), b = in->GetTouch(1);
+      const glm::vec2 now = b.position - a.position;
+      const glm::vec2 before = (b.position - b.deltaPosition) - (a.position - a.deltaPosition);
+      float turn = glm::degrees(std::atan2(now.y, now.x) - std::atan2(before.y, before.x));
+      if (turn > 180) turn -= 360;
+      if (turn < -180) turn += 360;
+      TwistPending(turn);
+    } else {
       const float dx = touch ? in->GetTouch(0).deltaPosition.x : pointer.x - lastPointer_.x;
-      glm::vec3 e = last->transform().localEulerAngles();
-      e.y += dx * 20.0f * w.time().deltaTime;
-      last->transform().SetLocalEulerAngles(e);
+      TwistPending(dx * 20.0f * w.time().deltaTime);
     }
   }
   if (released) {

@@ -113,6 +113,7 @@ class otherGameManager : public NetworkBehaviour {
   void Awake() override;
   void Start() override;
   void Update() override;
+  void LateUpdate() override;
   void OnDestroy() override;
 
   // Internal: the joint of a confirmed node (called by the "ConfirmRPC" handler).
@@ -124,7 +125,11 @@ class otherGameManager : public NetworkBehaviour {
   void PointerInput();
   void Highlight(GameObject* socket);
   void HideHighlight();
+  // Turns this device's pending node about its upright axis.
+  void TwistPending(float degrees);
   void HideConfirmPanel();
+  // Keeps the confirm/cancel pair just above the pending node on screen.
+  void FollowPendingNode();
   // The side letter of the sender of the call being handled ("M" or "C"), or "" outside one.
   [[nodiscard]] std::string SenderSide() const;
   // True when the call being handled comes from the side to move (refusals are counted).

@@ -5,7 +5,9 @@
 
 #include "duel_fixture.h"
 #include "platform/media/meshrenderer.h"
+#include "platform/ar/ar.h"
 #include "platform/ui/camera3d.h"
+#include "platform/ui/rect.h"
 #include "treeduel/MotionEffects.h"
 #include "treeduel/PieceSelectionColor.h"
 #include "treeduel/PieceTranslate.h"
@@ -150,6 +152,99 @@ TEST_F(DuelFixture, PressDragAndLiftWithTheMousePlaceANodeOnTheLitSocket) {
     EXPECT_EQ(n->transform().parent()->parent()->gameObject().name, kTopSocket) << picked->name;
     EXPECT_FALSE(d->gm().IsNodePlaced);
   }
+}
+
+// The desktop's mouse and a phone's two fingers as the host hands them to the engine: the
+// wheel and a right-drag twist the pending node, the middle button orbits the view, and the
+// confirm/cancel pair stays just above the node on screen while the view moves.
+TEST_F(DuelFixture, TheMouseAndTwoFingersTwistThePendingNodeAndTheViewOrbitsWithThePanelOnTheNode) {
+  Place(*m, "M-SingleNode1", kTopSocket);
+  GameObject* node = m->Find("M-SingleNode1");
+  GameObject* panel = m->Any(kConfirmPanel);
+  ASSERT_TRUE(panel->activeSelf());
+  const Screen& screen = m->world.Service<Screen>();
+  // Where the pair sits against where the node is, in screen pixels.
+  auto panelAndNode = [&] {
+    const Canvas* frame = panel->GetComponent<Canvas>();
+    const glm::vec2 mid = 0.5f * (glm::vec2(panel->transform().GetChild(0)->position()) +
+                                  glm::vec2(panel->transform().GetChild(1)->position()));
+    const glm::vec3 at = Camera3D::main(m->world)->WorldToScreenPoint(node->transform().TransformPoint({0, 0.5f, 0}));
+    return std::pair{frame->CanvasToScreen(mid, screen.width, screen.height), glm::vec2(at)};
+  };
+  auto expectPanelOnNode = [&](const char* when) {
+    const auto [p, n] = panelAndNode();
+    EXPECT_NEAR(p.x, n.x, 1.0f) << when;
+    EXPECT_GT(p.y, n.y) << when << ": the pair sits above the node";
+    EXPECT_LT(p.y - n.y, 100.0f) << when;
+  };
+  Round();
+  expectPanelOnNode("placed");
+  Input& in = m->world.Service<Input>();
+  auto yaw = [&] { return node->transform().localEulerAngles().y; };
+  auto turned = [](float from, float to) { return std::remainder(to - from, 360.0f); };
+
+  // Two wheel notches: 20 degrees.
+  in.InjectMouseMove({100, 150});
+  Round();
+  float before = yaw();
+  in.InjectScroll(2);
+  Round();
+  EXPECT_NEAR(turned(before, yaw()), 20, 0.05f);
+  // A right-drag of 60 pixels in one frame: 60 x 20 x 1/60 = 20 degrees.
+  before = yaw();
+  in.InjectMouseButton(1, true);
+  Round();
+  in.InjectMouseMove({160, 150});
+  Round();
+  in.InjectMouseButton(1, false);
+  Round();
+  EXPECT_NEAR(turned(before, yaw()), 20, 0.05f);
+  // The other device's wheel does not turn the master's node.
+  const float clientYaw = c->Find("M-SingleNode1")->transform().localEulerAngles().y;
+  c->world.Service<Input>().InjectScroll(3);
+  Round();
+  EXPECT_FLOAT_EQ(c->Find("M-SingleNode1")->transform().localEulerAngles().y, clientYaw);
+
+  // The middle button orbits the view round the table; the node stays as it is and the
+  // pair follows it across the screen.
+  TableSource* table = ArSession::Of(m->world).table();
+  ASSERT_NE(table, nullptr);
+  const float viewYaw = table->yaw, viewPitch = table->pitch;
+  const auto [panelBefore, nodeBefore] = panelAndNode();
+  before = yaw();
+  in.InjectMouseButton(2, true);
+  Round();
+  in.InjectMouseMove({260, 100});  // and 50 pixels down: the view looks from lower
+  Round();
+  in.InjectMouseButton(2, false);
+  Round();
+  EXPECT_NEAR(turned(viewYaw, table->yaw), 100 * table->degreesPerPixel, 1e-3f);
+  EXPECT_NEAR(table->pitch, viewPitch + 50 * table->degreesPerPixel, 1e-3f);
+  EXPECT_FLOAT_EQ(yaw(), before);
+  expectPanelOnNode("orbited");
+  // The view swings aside (the node is near the middle of the orbit): the pair goes along.
+  table->lookAt.x += 2;
+  Round();
+  EXPECT_GT(glm::length(panelAndNode().first - panelBefore), 40.0f);
+  expectPanelOnNode("moved aside");
+
+  // Two fingers turning a quarter of a circle, anticlockwise: 90 degrees.
+  before = yaw();
+  in.InjectTouch(0, TouchPhase::Began, {200, 300});
+  in.InjectTouch(1, TouchPhase::Began, {300, 300});
+  Round();
+  in.InjectTouch(1, TouchPhase::Moved, {200, 400});
+  Round();
+  in.InjectTouch(0, TouchPhase::Ended, {200, 300});
+  in.InjectTouch(1, TouchPhase::Ended, {200, 400});
+  Round();
+  EXPECT_NEAR(turned(before, yaw()), 90, 0.05f);
+
+  // The confirmation carries the twist to the other device.
+  const float final = yaw();
+  Confirm(*m);
+  EXPECT_NEAR(turned(final, c->Find("M-SingleNode1")->transform().localEulerAngles().y), 0, 0.5f);
+  EXPECT_FALSE(panel->activeSelf());
 }
 
 }  // namespace

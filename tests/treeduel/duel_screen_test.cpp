@@ -9,6 +9,7 @@
 #include "platform/host/offscreen.h"
 #include "platform/media/texture.h"
 #include "platform/prefs/temp_dir.h"
+#include "platform/ui/rect.h"
 
 namespace ys::dueltest {
 namespace {
@@ -71,9 +72,18 @@ TEST_F(DuelScreens, TheTableTheTreeThePanelAndTheResult) {
   Rounds(30);
   const Picture building = Shot(*c, "duel-building");
   ASSERT_TRUE(c->Any(kConfirmPanel)->activeSelf());
-  // The confirm button (green) and the cancel button (red) low on the screen.
-  const glm::ivec3 confirm = building.At(270 - 80, 480 + 300);
-  const glm::ivec3 cancel = building.At(270 + 80, 480 + 300);
+  // The confirm button (green) and the cancel button (red) above the pending node.
+  auto pixelOf = [&](int child) {
+    GameObject* panel = c->Any(kConfirmPanel);
+    const glm::vec2 s = panel->GetComponent<Canvas>()->CanvasToScreen(
+        glm::vec2(panel->transform().GetChild(child)->position()), building.w, building.h);
+    return glm::ivec2(static_cast<int>(s.x), building.h - 1 - static_cast<int>(s.y));
+  };
+  const glm::ivec2 confirmAt = pixelOf(0), cancelAt = pixelOf(1);
+  EXPECT_LT(confirmAt.y, 480 + 300) << "no longer fixed at the bottom";
+  // (beside the words on them)
+  const glm::ivec3 confirm = building.At(confirmAt.x - 60, confirmAt.y);
+  const glm::ivec3 cancel = building.At(cancelAt.x + 60, cancelAt.y);
   EXPECT_GT(confirm.g, confirm.r) << "confirm is green";
   EXPECT_GT(cancel.r, cancel.g) << "cancel is red";
 

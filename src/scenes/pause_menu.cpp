@@ -16,6 +16,7 @@
 #include "scenes/rules_pages.h"
 #include "scenes/scene_ui.h"
 #include "scenes/scenes.h"
+#include "shell/AudioManager.h"
 #include "shell/MusicButton.h"
 #include "shell/SoundButton.h"
 
@@ -24,6 +25,8 @@ namespace ys {
 namespace {
 
 using namespace sceneui;
+
+constexpr double kTapBlockSeconds = 0.5;  // as long as the switches block taps in a running match
 
 void Show(const Ref<GameObject>& g, bool on) {
   if (GameObject* o = g.get()) o->SetActive(on);
@@ -79,6 +82,21 @@ void PauseMenu::Update() {
   }
   const AdvertService* ads = world().GetService<AdvertService>();
   SetPaused(MenuOpen() || (ads && ads->isShowing()));
+  ReleaseTapBlock();
+}
+
+// A press of the music or click switch blocks taps for half a second of game time, which does
+// not pass while the match is paused: without this the menu would take no tap after a switch.
+void PauseMenu::ReleaseTapBlock() {
+  AudioShared* shared = world().GetService<AudioShared>();
+  if (!paused_ || !shared || shared->isTouchAvailable) {
+    blockedSince_ = -1;
+    return;
+  }
+  const double now = world().time().realtimeSinceStartup;
+  if (blockedSince_ < 0) blockedSince_ = now;
+  if (now - blockedSince_ >= kTapBlockSeconds)
+    if (AudioManager* am = AudioManager::instance(world())) am->EnableTouch();
 }
 
 void PauseMenu::OnDestroy() { SetPaused(false); }

@@ -57,7 +57,10 @@ class PauseMenu : public Behaviour {
 
  private:
   void SetPaused(bool paused);
+  // Lifts the sound switches' short tap block by real time while the match's clock stands.
+  void ReleaseTapBlock();
   bool paused_ = false;
+  double blockedSince_ = -1;  // real time the tap block was first seen while paused; -1: none
   float scaleBefore_ = 1;
   int page_ = 0;
 };

@@ -3,8 +3,11 @@
 // the rules pages turn, Restart starts the same match again, an advert on screen pauses.
 #include <cstdlib>
 
+#include <algorithm>
+
 #include "platform/ads/advert_service.h"
 #include "platform/host/host.h"
+#include "platform/media/audio.h"
 #include "platform/media/texture.h"
 #include "scenes/pause_menu.h"
 #include "screen_fixture.h"
@@ -152,6 +155,39 @@ TEST(PauseMenu, AnAdvertOnScreenPausesTheMatch) {
   ASSERT_TRUE(s.RunUntil([&] { return !ads.isShowing(); }, 60 * 60));
   s.Run(2);
   EXPECT_FALSE(s.menu().Paused());
+}
+
+// The menu's buttons sound like every other button: one click a press while clicks are on,
+// none while they are off (the click switch judges its own press before it switches).
+TEST(PauseMenu, ItsButtonsClickLikeEveryOtherButton) {
+  PauseScreen s;
+  s.StartMatch("Computer", 4, "Red");
+  s.Run(10);
+  const auto clicks = [&] {
+    const auto& log = s.world().Service<AudioMixer>().playLog();
+    return static_cast<int>(std::count(log.begin(), log.end(), "click"));
+  };
+  const struct {
+    const char* control;
+    int clicks;
+  } presses[] = {
+      {scene::kPauseButton, 1},  {scene::kRulesButton, 1},       {scene::kRulesNext, 1},
+      {scene::kRulesPrev, 1},    {scene::kRulesClose, 1},        {scene::kResumeButton, 1},
+      {scene::kPauseButton, 1},  {"PauseSoundButton", 1} /* off */, {scene::kRulesButton, 0},
+      {scene::kRulesClose, 0},   {"PauseSoundButton", 0} /* on */, {scene::kPauseRestartButton, 1},
+  };
+  for (const auto& p : presses) {
+    const int before = clicks();
+    s.Tap(p.control);
+    EXPECT_EQ(clicks() - before, p.clicks) << p.control;
+    s.Run(40);  // past the switches' short input block
+  }
+  ASSERT_TRUE(s.RunUntil([&] { return s.dice().isGameStart; }, 60));
+  s.Run(3);
+  s.Tap(scene::kPauseButton);
+  const int before = clicks();
+  s.Tap(scene::kPauseHomeButton);
+  EXPECT_EQ(clicks() - before, 1) << scene::kPauseHomeButton;
 }
 
 }  // namespace

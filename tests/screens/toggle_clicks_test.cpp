@@ -33,5 +33,12 @@ TEST(ToggleClicks, EachPressPlaysTheClickOnceAndNoneWhenClicksComeBackOn) {
   EXPECT_EQ(ClicksOf(s, scene::kPlayersFour), 1u) << "a menu button while clicks are on";
 }
 
+// The coin panels' buttons click like the menu's: open, close, claim, the pop-up's OK.
+TEST(ToggleClicks, CoinPanelButtonsClickOnce) {
+  ScreenWorld s;
+  for (const char* control : {"WheelButton", "CloseButton", "RewardButton", "ClaimButton", "OkButton", "CloseWindow"})
+    EXPECT_EQ(ClicksOf(s, control), 1u) << control;
+}
+
 }  // namespace
 }  // namespace ys::screens

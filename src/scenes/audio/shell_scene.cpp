@@ -207,6 +207,9 @@ void AddShellToBoardScene(World& w) {
   // Clicks on the start screens and the game-over panel; the start sweep on Start.
   ClickOnEveryButton(startScreen, am);
   ClickOnEveryButton(gameOver, am);
+  // The pause control, its menu and the rules; the coin panels and the advert button.
+  for (const char* root : {"PauseMenu", "SpinnerPanel", "DailyRewards", "WatchAdButton"})
+    ClickOnEveryButton(FindAny(w, root), am);
   if (GameObject* start = FindAny(w, scene::kStartButton); start && sound)
     OnClick<SoundControl>(start->GetComponent<Button>(), sound, [](SoundControl& s) { s.OnGamePlayStart(); });
   if (gm) gm->gameObject().AddComponent<YardSnap>()->manager = gm;

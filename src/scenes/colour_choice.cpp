@@ -1,4 +1,4 @@
-// colour_choice.cpp - the ring and the name of the chosen colour.
+// colour_choice.cpp - the colour buttons' shapes, the ring and the name of the chosen colour.
 #include "scenes/colour_choice.h"
 
 #include "board/GameManager.h"
@@ -23,8 +23,11 @@ ColourChoiceView* AddColourChoiceView(World& w, GameObject* panel, const std::ve
   using namespace sceneui;
   auto* view = panel->AddComponent<ColourChoiceView>();
   view->gm = gm;
-  // After each button's label (its child 0), drawn over the token: a ring just outside it.
-  for (Button* b : buttons) {
+  // After each button's label (its child 0), drawn over the token: the colour's shape, as on
+  // the board's tokens, and a ring just outside it.
+  for (size_t c = 0; c < buttons.size(); ++c) {
+    Button* b = buttons[c];
+    if (c < art.shapeCaps.size()) ImageElement(w, "Shape", &b->transform(), {0, 0}, {150, 150}, art.shapeCaps[c]);
     GameObject* ring = ImageElement(w, "ChosenRing", &b->transform(), {0, 0}, {186, 186}, art.tokenHighlight, kGold);
     ring->SetActive(false);
     view->rings.emplace_back(ring);

@@ -26,7 +26,8 @@ class ColourChoiceView : public Behaviour {
   std::string shown_ = "-";
 };
 
-// Adds the rings to `buttons` (by colour index) and the name line to `panel`.
+// Adds the colour's shape and the ring to each of `buttons` (by colour index) and the name
+// line to `panel`.
 ColourChoiceView* AddColourChoiceView(World& w, GameObject* panel, const std::vector<Button*>& buttons,
                                       const GameArt& art, GameManager* gm);
 

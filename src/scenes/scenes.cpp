@@ -120,7 +120,7 @@ void BuildBoardScene(World& w) {
 
   // --- seats ------------------------------------------------------------------------------
   BuiltSeats seats = BuildSeats(w, root, art);
-  for (GameObject* s : seats.seats) s->AddComponent<SeatMarkerView>()->markers = art.markers;
+  for (GameObject* s : seats.seats) AddSeatMarkerView(w, s, art);
 
   // --- match HUD: whose turn, coins during the match, force-six holders ---------------------
   GameObject* hud = Stretched(w, "HUD", root);

@@ -332,8 +332,10 @@ const GameArt& LoadGameArt(World& world) {
   for (int i = 0; i < 4; ++i)
     a.portraits[i] = Whole(res, std::string("portrait-") + kLower[portraitColour[i]], Portrait(kColours[portraitColour[i]]));
   a.tokenCap = Whole(res, "token-cap", TokenCap());
-  for (int c = 0; c < 4; ++c)
+  for (int c = 0; c < 4; ++c) {
     a.shapeCaps[c] = shapes ? Whole(res, std::string("token-cap-") + kLower[c], art::ShapeCap(c)) : a.tokenCap;
+    if (shapes) a.shapeBadges[c] = Whole(res, std::string("shape-badge-") + kLower[c], art::ShapeBadge(c));
+  }
   a.tokenHighlight = Whole(res, "token-highlight", Highlight());
   a.soundOn = Speaker(true);
   a.soundOff = Speaker(false);

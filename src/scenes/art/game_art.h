@@ -30,6 +30,7 @@ struct GameArt {
   std::array<std::shared_ptr<Sprite>, 4> tokens;       // by colour (Red, Green, Yellow, Blue)
   std::shared_ptr<Sprite> tokenCap;                    // white ring and gloss drawn over a token
   std::array<std::shared_ptr<Sprite>, 4> shapeCaps;    // by colour: the cap with the colour's shape
+  std::array<std::shared_ptr<Sprite>, 4> shapeBadges;  // by colour: the shape on a disc (seat portraits); none with shapes off
   std::shared_ptr<Sprite> tokenHighlight;              // ring shown round a movable token
   std::array<std::vector<std::shared_ptr<Sprite>>, 4> diceFaces;  // by colour, faces 1..6
   std::array<std::shared_ptr<Sprite>, 4> portraits;    // as GameManager.ProfileImgRef: Red, Yellow, Blue, Green

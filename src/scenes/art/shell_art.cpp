@@ -23,7 +23,7 @@ glm::vec2 CellMid(board::Cell c, float px) { return {c.col * px + px / 2, (board
 
 Shape ShapeOf(int colour) {
   switch (colour & 3) {
-    case 0: return Shape::Triangle;
+    case 0: return Shape::Circle;
     case 1: return Shape::Square;
     case 2: return Shape::Diamond;
     default: return Shape::Cross;
@@ -32,11 +32,10 @@ Shape ShapeOf(int colour) {
 
 void DrawShape(Raster& r, Shape s, float cx, float cy, float half, Rgba fill) {
   switch (s) {
-    case Shape::Triangle: {
-      const float h = half * 1.05f;
-      r.FillConvex({{cx, cy - h}, {cx + h * 0.95f, cy + h * 0.72f}, {cx - h * 0.95f, cy + h * 0.72f}}, fill);
+    case Shape::Circle:
+      // As wide as the square, so the four marks weigh alike.
+      r.FillCircle(cx, cy, half * 0.8f, fill);
       break;
-    }
     case Shape::Square: {
       const float h = half * 0.78f;
       r.FillConvex({{cx - h, cy - h}, {cx + h, cy - h}, {cx + h, cy + h}, {cx - h, cy + h}}, fill);
@@ -77,6 +76,16 @@ std::shared_ptr<Texture> ShapeCap(int colour) {
   const Rgba edge = kColours[colour & 3].Shade(-0.5f);
   DrawShape(r, ShapeOf(colour), 32, 31, 15.5f, edge);
   DrawShape(r, ShapeOf(colour), 32, 31, 12.5f, kWhite.WithAlpha(245));
+  return r.Take();
+}
+
+std::shared_ptr<Texture> ShapeBadge(int colour) {
+  Raster r("shape-badge", 64, 64);
+  const Rgba c = kColours[colour & 3];
+  r.FillCircle(32, 33, 30, Rgba{0, 0, 0, 80});
+  r.FillCircle(32, 32, 29, kWhite);
+  r.FillCircle(32, 32, 25, c.Shade(-0.15f));
+  DrawShape(r, ShapeOf(colour), 32, 32, 15.0f, kWhite);
   return r.Take();
 }
 

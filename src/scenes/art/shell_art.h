@@ -1,6 +1,8 @@
 // shell_art.h - pictures the window game adds to the scene's art: the colour-blind shapes
-// (Red a triangle, Green a square, Yellow a diamond, Blue a cross) on the tokens, the home
-// columns and the yards, and the faces of the music and click-sound toggles.
+// (Red a circle, Green a square, Yellow a diamond, Blue a cross) on the tokens, the home
+// columns, the yards, the colour panel's buttons and the seats' portraits, and the faces of
+// the music and click-sound toggles. No colour has a triangle: the start squares' arrows are
+// white triangles, and a triangle mark would read as one more arrow.
 // Depends on: media/texture.h, scenes/art/raster.h, scenes/board_layout.h.
 #pragma once
 #include <array>
@@ -10,7 +12,7 @@
 
 namespace ys::art {
 
-enum class Shape { Triangle, Square, Diamond, Cross };
+enum class Shape { Circle, Square, Diamond, Cross };
 // The shape that marks a colour (by colour index Red, Green, Yellow, Blue).
 [[nodiscard]] Shape ShapeOf(int colour);
 
@@ -25,6 +27,9 @@ void DrawShape(Raster& r, Shape s, float cx, float cy, float half, Rgba fill);
 
 // The white cap drawn over a token, carrying the colour's shape (64 x 64).
 [[nodiscard]] std::shared_ptr<Texture> ShapeCap(int colour);
+// The badge by a seat's portrait (64 x 64): a disc in the colour, ringed in white, with the
+// colour's shape in white on it.
+[[nodiscard]] std::shared_ptr<Texture> ShapeBadge(int colour);
 
 // Faces of the two preference toggles (96 x 96): a note for music, a tapping finger's
 // ripple for the click sound; the off faces are greyed and struck through.

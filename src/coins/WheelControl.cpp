@@ -66,6 +66,12 @@ void WheelControl::Start() {
     if (!prefs.HasKey(kStampKey)) {
       StoreStamp();
       prefs.SetString(kFirstShownKey, prefs.GetString(kStampKey, ""));
+    } else if (!StoredStamp()) {
+      // A stamp that cannot be read would keep the button shut for good (the check leaves
+      // it as it is): it starts a fresh 24 hours instead.
+      world().log().Warn("WheelControl: stored spin time \"{}\" is not a packed date-time; the wheel opens 24 hours from now",
+                         prefs.GetString(kStampKey, ""));
+      StoreStamp();
     }
   }
   SettleAbandoned();

@@ -218,6 +218,20 @@ TEST_F(Wheel, AStampThatDoesNotParseLeavesTheButtonAsItIs) {
   EXPECT_EQ(Stamp(), std::to_string(ToPacked(kNow))) << "stored as the spin starts";
 }
 
+// Found unreadable when the wheel starts up, the stamp would keep the button shut for good:
+// it is replaced by the present time, so the wheel opens 24 hours later.
+TEST_F(Wheel, AnUnreadableStampAtStartUpStartsAFreshDay) {
+  for (const std::string s : {"not a number", "-4611686018427387904"}) {
+    Boot(kNow, [&](CoinsDevice& d) { d.prefs->SetString("sysString", s); });
+    OpenPanel();
+    EXPECT_EQ(Stamp(), std::to_string(ToPacked(kNow))) << s;
+    EXPECT_FALSE(dev->spinButton().interactable) << s;
+    dev->clock->Advance(TimeSpan::FromHours(24));
+    dev->Run(1.1f);
+    EXPECT_TRUE(dev->spinButton().interactable) << s;
+  }
+}
+
 TEST_F(Wheel, CoinsOfTheWrongTypeReadAsZeroAndAreLogged) {
   Boot(kNow, [](CoinsDevice& d) { d.prefs->SetString("coins", "lots"); });
   EXPECT_EQ(dev->gm->mycoins, 0);

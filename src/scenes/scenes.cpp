@@ -460,6 +460,7 @@ void BuildBoardScene(World& w) {
   prompt->seatList = seats.list;
   for (size_t i = 0; i < 4; ++i) prompt->seatNames[i] = seats.names[i];
   prompt->dice = dice;
+  prompt->onlineDice = diceOnline;
   prompt->gm = gm;
   // A player who picked the wrong mode or count goes back to a fresh start screen.
   for (Button* back : {countBack, colourBack})

@@ -1,11 +1,15 @@
-// turn_prompt.cpp - seat names, the lit seat and the prompt line of a single-device match.
-// Depends on: engine, ui; DiceRoll, GameManager, Player, cookie (board); scene_ui.
+// turn_prompt.cpp - seat names, the lit seat and the prompt line of a single-device match;
+// the prompt line of an online match.
+// Depends on: engine, ui; DiceRoll, GameManager, Player, cookie (board); DiceRollMultiplayer
+// (online); scene_ui.
 #include "scenes/turn_prompt.h"
 
 #include "board/DiceRoll.h"
 #include "board/GameManager.h"
 #include "board/Player.h"
 #include "board/cookie.h"
+#include "online/DiceRollMultiplayer.h"
+#include "online/MenuCorvan.h"
 #include "platform/ui/controls.h"
 #include "scenes/scene_ui.h"
 
@@ -79,7 +83,33 @@ void TurnPrompt::Light(GameObject* turnSeat) {
   }
 }
 
+std::string TurnPrompt::OnlineLine() const {
+  const DiceRollMultiplayer* d = onlineDice.get();
+  if (!d || !d->isGameStart || d->GameIsOver() || d->AwaitingBoard() || gm->AllPlayers.empty()) return "";
+  // The die stands at the turn holder's seat; the seat's label carries the player's name.
+  const Transform* seat = d->die ? d->die->transform().parent() : nullptr;
+  const GameObject* label = seat ? seat->GetChildObject(2) : nullptr;
+  const Text* nameText = label ? label->GetComponent<Text>() : nullptr;
+  const std::string name = nameText ? nameText->text : "";
+  const bool you = d->LocalHoldsTurn();
+  if (!you && name.empty()) return "";
+  if (d->isRolling) return you ? "Rolling…" : name + " throws…";
+  if (d->AnyWalking()) return you ? "Your token moves" : name + " moves";
+  if (!you) return name + "'s turn";
+  if (d->CanThrow()) return "Your turn — tap the die";
+  if (d->number > 0) return "You threw a " + std::to_string(d->number) + " — tap a token";
+  return "Your turn";
+}
+
 void TurnPrompt::LateUpdate() {
+  if (gm && (gm->SelectedGameMode == kOnlineMode || gm->SelectedGameMode == kFriendsMode)) {
+    // The game's own label shows the turn holder's bare name; this line says it in words.
+    const DiceRollMultiplayer* od = onlineDice.get();
+    if (Text* g = gameTurnLabel.get(); g && od && od->isGameStart) g->SetEnabled(false);
+    text_ = OnlineLine();
+    if (Text* l = line.get()) l->text = text_;
+    return;
+  }
   DiceRoll* d = dice.get();
   const bool single = gm && (gm->SelectedGameMode == "Computer" || gm->SelectedGameMode == "Local Multiplayer");
   if (!d || !single || !d->isGameStart || gm->AllPlayers.empty()) {

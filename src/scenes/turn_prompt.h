@@ -2,9 +2,12 @@
 // ("You", "Computer 1..3" against the computer; the colour in pass-and-play), the seat with
 // the turn is lit in its colour, and one line under the top bar says what happens now
 // ("Your turn — tap the die", "Blue's turn — tap the die", "Roll again — tap the die",
-// "No move — turn passes", "Computer 1 is thinking…"). It reads the match and changes
-// nothing of it. Other screens reuse PromptLine for their own one-line prompts.
-// Depends on: engine, ui; DiceRoll, GameManager, Player, cookie (board).
+// "No move — turn passes", "Computer 1 is thinking…"). On the online board the same line
+// says whose turn it is by the player's name ("Your turn — tap the die", "Bob's turn",
+// "Bob throws…") and stands in for the game's own turn label. It reads the match and
+// changes nothing of it. Other screens reuse PromptLine for their own one-line prompts.
+// Depends on: engine, ui; DiceRoll, GameManager, Player, cookie (board); DiceRollMultiplayer
+// (online).
 #pragma once
 #include <array>
 #include <string>
@@ -15,6 +18,7 @@
 namespace ys {
 
 class DiceRoll;
+class DiceRollMultiplayer;
 class GameManager;
 
 // The name a seat goes by on screen, from the seat's place in the match.
@@ -30,6 +34,7 @@ class TurnPrompt : public Behaviour {
   Ref<GameObject> seatList;             // playerlistobj: seats PlayerOne..PlayerFour
   std::array<Ref<Text>, 4> seatNames;   // one name label per seat
   Ref<DiceRoll> dice;
+  Ref<DiceRollMultiplayer> onlineDice;
   Ref<GameManager> gm;
 
   void LateUpdate() override;
@@ -39,6 +44,8 @@ class TurnPrompt : public Behaviour {
 
  private:
   void NameSeats();
+  // The line of an online match (from the turn holder's name and this device's place in it).
+  [[nodiscard]] std::string OnlineLine() const;
   void Light(GameObject* turnSeat);
   [[nodiscard]] std::string NameOf(const GameObject* seat) const;
   [[nodiscard]] bool IsComputer(const GameObject* seat) const;

@@ -1,10 +1,18 @@
 // turn_prompt_test.cpp - who plays, on screen: every seat in play has a name, the seat with
 // the turn is lit in its colour, and the line above the board says what to do or what the
-// computer does, through a throw that leaves nothing to move and the turn passing on.
+// computer does, through a throw that leaves nothing to move and the turn passing on; online,
+// on every frame of whole matches, each device's line names the player whose turn it is.
 #include "screens/screen_fixture.h"
+
+#include <map>
+#include <set>
 
 #include "board/DiceScript.h"
 #include "board/Player.h"
+#include "online/DiceRollMultiplayer.h"
+#include "online/OnlineSeats.h"
+#include "platform/net/client.h"
+#include "scenes/online_runner.h"
 #include "scenes/turn_prompt.h"
 
 namespace ys::screens {
@@ -60,6 +68,60 @@ TEST(TurnPrompt, PassAndPlaySeatsGoByTheirColour) {
   for (const char* seat : {"PlayerOne", "PlayerTwo", "PlayerThree", "PlayerFour"}) {
     const std::string name = SeatName(s, seat);
     EXPECT_EQ(name, s.world().Find(seat)->GetComponent<Player>()->SelectedColorcookie->name) << seat;
+  }
+}
+
+// On every frame of a match, every device: only the turn holder's line speaks to "you", every
+// other line names the turn holder as that player's own device calls itself, and the game's
+// bare-name turn label stays hidden.
+TEST(TurnPrompt, OnlineEveryDeviceNamesTheTurnHolder) {
+  for (int devices : {2, 4}) {
+    OnlineOptions o;
+    o.devices = devices;
+    o.seed = 11;
+    o.maxFrames = 200000;
+    std::map<std::string, int> seen;  // how often each kind of line was shown
+    int frames = 0;
+    o.onFrame = [&](OnlineRunner& r) {
+      // The frames where every device has heard who holds the turn (a handover reaches the
+      // devices a frame or two apart).
+      std::set<int> actors;
+      std::string holder;
+      for (int d = 0; d < r.devices(); ++d) {
+        DiceRollMultiplayer* dice = OnlineDiceOf(r.device(d));
+        if (!dice || !dice->isGameStart || dice->GameIsOver()) return;
+        actors.insert(dice->TurnHolderActor());
+        if (dice->LocalHoldsTurn()) holder = NetClientOf(r.device(d)).NickName();
+      }
+      if (actors.size() != 1 || holder.empty()) return;
+      ++frames;
+      for (int d = 0; d < r.devices(); ++d) {
+        World& w = r.device(d);
+        DiceRollMultiplayer* dice = OnlineDiceOf(w);
+        const std::string line = w.Find(scene::kTurnPrompt)->GetComponent<Text>()->text;
+        const bool you = dice->LocalHoldsTurn();
+        if (you) {
+          EXPECT_TRUE(line.rfind("Your", 0) == 0 || line.rfind("You threw a ", 0) == 0 || line == "Rolling…")
+              << "device " << d << ": " << line;
+          seen[line.rfind("You threw a ", 0) == 0 ? "You threw" : line]++;
+        } else if (!line.empty()) {
+          EXPECT_EQ(line.rfind(holder, 0), 0u) << "device " << d << " names " << line << ", the turn is " << holder;
+          seen[line.substr(holder.size())]++;
+        }
+        if (GameObject* label = w.Find("TurnText")) {
+          EXPECT_FALSE(label->GetComponent<Text>()->enabled()) << "device " << d << ": the bare name label shows";
+        }
+        if (HasFailure()) return;
+      }
+    };
+    OnlineRunner runner(o);
+    const OnlineMatchResult result = runner.RunMatch();
+    ASSERT_TRUE(result.finished) << devices << " devices";
+    ASSERT_FALSE(HasFailure());
+    EXPECT_GT(frames, 1000);
+    for (const char* kind : {"Your turn — tap the die", "You threw", "Rolling…", "Your token moves", "'s turn",
+                             " throws…", " moves"})
+      EXPECT_GT(seen[kind], 0) << devices << " devices: never \"" << kind << "\"";
   }
 }
 

@@ -48,5 +48,24 @@ TEST(PartialRedraw, AMatchDrawnByChangesEqualsWholeFrames) {
   EXPECT_GT(compared, 200);
 }
 
+// The coin counter of the top bar changes alone (another window on the same store paid a
+// table): its narrow rectangle over the plain backdrop is drawn as a whole frame would.
+TEST(PartialRedraw, ACounterChangingOverTheBackdropKeepsTheBackdrop) {
+  ScreenWorld s;
+  OffscreenTarget kept(540, 960);
+  ASSERT_TRUE(kept.valid());
+  s.StartMatch("Computer", 4, "Red");
+  for (int f = 0; f < 30; ++f) {
+    s.Run(1);
+    (void)kept.DrawChanged(s.world());
+  }
+  for (const char* text : {"900", "1", "12345"}) {
+    s.world().Find("MatchCoinText")->GetComponent<Text>()->text = text;
+    (void)kept.DrawChanged(s.world());
+    const Picture whole = s.Draw();
+    EXPECT_EQ(Difference(kept.ReadPixels(), whole.rgba, 540, 960), "same") << text;
+  }
+}
+
 }  // namespace
 }  // namespace ys::screens

@@ -253,6 +253,18 @@ struct UiRenderer::Impl {
                          static_cast<int>(std::lround(sw)), static_cast<int>(std::lround(sh))};
       if (!same(sx, src.x) || !same(sy, src.y) || !same(sw, src.w) || !same(sh, src.h) || src.w <= 0 || src.h <= 0)
         return false;
+      // Cut by the clip of a changed rectangle, a scaled copy is mapped back to whole source
+      // texels, and SDL draws nothing where the part shown comes to less than one (a backdrop
+      // four texels wide under a counter's narrow rectangle went black): triangles then.
+      if (SDL_RenderIsClipEnabled(r)) {
+        SDL_Rect clip{};
+        SDL_RenderGetClipRect(r, &clip);
+        const float cx0 = std::max(dst.x, static_cast<float>(clip.x));
+        const float cx1 = std::min(dst.x + dst.w, static_cast<float>(clip.x + clip.w));
+        const float cy0 = std::max(dst.y, static_cast<float>(clip.y));
+        const float cy1 = std::min(dst.y + dst.h, static_cast<float>(clip.y + clip.h));
+        if (cx1 > cx0 && cy1 > cy0 && ((cx1 - cx0) * src.w < dst.w || (cy1 - cy0) * src.h < dst.h)) return false;
+      }
       // An opaque picture drawn untinted replaces what is below: no blending needed, and the
       // software renderer then scales it straight into the target.
       const bool solid = SDL_GetTextureUserData(tex) == &kOpaqueMark && c.a == 255;

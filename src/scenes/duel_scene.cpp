@@ -9,6 +9,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "board/GameManager.h"
 #include "platform/ar/ar.h"
 #include "platform/media/audio.h"
 #include "platform/media/meshrenderer.h"
@@ -132,6 +133,11 @@ void RegisterDuelPrefabs(World& w) {
     foot->tag = duel::kInTree;
     AddMesh(foot, m.tray, {0.55f, 0.45f, 0.35f, 1}, false)->gameObject().transform().localScale = {0.12f, 0.5f, 0.4f};
     Socket(world, duel::kTopSocket, &b->transform(), duelart::BaseTopSocket());  // child 1
+    // Child 2: the board game's match controller, off until the base hangs under the target
+    // (the manager turns it on). It sits on a child so that no peer can run its operations
+    // by naming them in a remote call to the base's network view.
+    GameObject* controller = world.CreateGameObject(duel::kBaseController, &b->transform());
+    controller->AddComponent<GameManager>()->SetEnabled(false);
     return b;
   });
   res.RegisterPrefab(duel::kSingleResource, [](World& world) { return Node(world, duel::kSingleResource, false); });

@@ -2,6 +2,7 @@
 // Depends on: engine, net, media, prefs, ui, treeduel.
 #include "treeduel/CorvanRaceManager.h"
 
+#include "board/GameManager.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/graphic.h"
 #include "treeduel/DuelInstances.h"
@@ -48,6 +49,8 @@ void CorvanRaceManager::HangUnderTarget(GameObject& base) {
   GameObject* target = world().Find(kImageTarget);
   if (target) base.transform().SetParent(&target->transform(), false);
   base.transform().localPosition = glm::vec3(0.0f);
+  // The base's match controller comes on once the base hangs in its place.
+  if (auto* controller = base.GetComponentInChildren<GameManager>(true)) controller->SetEnabled(true);
 }
 
 void CorvanRaceManager::CreateBase() {
@@ -115,7 +118,10 @@ void CorvanRaceManager::OnPlayerLeftRoom(NetPlayer&) {
       label->text = over ? kOpponentLeft : kOpponentLeftYouWon;
   if (screen) screen->SetActive(true);
   // The one who stays has won: the duel stops here (no more turns, bars or placements).
-  if (gm) gm->IsGameOver = true;
+  if (gm) {
+    gm->IsGameOver = true;
+    gm->HideTurnLabel();
+  }
 }
 
 }  // namespace ys

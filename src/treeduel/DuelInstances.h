@@ -18,6 +18,9 @@ class DuelInstances : public WorldService {
   // Duel scenes loaded on this device in the room `room` (counted again in a new room).
   int32_t sceneLoads = 0;
   std::string room;
+  // The start the last duel scene agreed on ("st"): the room keeps it after that scene, and
+  // the next duel must agree a new one.
+  double lastAgreedStart = 0;
 };
 
 }  // namespace ys

@@ -3,6 +3,7 @@
 // that read a node's name (its side letter and kind).
 // Depends on: nothing but the standard library.
 #pragma once
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,7 @@ inline constexpr const char* kHighlightClone = "Blue_Particle(Clone)";
 inline constexpr const char* kConfirmResource = "ConfirmParticle";
 inline constexpr const char* kBaseNode = "BaseNode";
 inline constexpr const char* kTopSocket = "top_green";
+inline constexpr const char* kBaseController = "MatchController";  // the base's child 2
 inline constexpr const char* kDuelSceneName = "TreeDuel";
 inline constexpr int kDuelSceneIndex = 1;
 
@@ -61,6 +63,10 @@ inline constexpr const char* kCollapse = "Rpc_DestroyJointOnthisNode";
 inline constexpr const char* kGameOver = "GameOverRpc";
 inline constexpr const char* kAfterFalling = "Rpc_BehaviourAfterFalling";
 inline constexpr const char* kReload = "ReloadGameRPC";
+// Every remote call of the duel: the only names a peer may run on the controller.
+inline constexpr std::array<const char*, 11> kAll = {kCounter,  kGenerate, kRotation,     kConfirm,
+                                                     kDelete,   kChangeTurn, kSetObject,  kCollapse,
+                                                     kGameOver, kAfterFalling, kReload};
 }  // namespace rpc
 
 // The text before the first '-' of a node name: its owner's side letter ("M" or "C").

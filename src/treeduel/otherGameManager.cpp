@@ -84,6 +84,12 @@ otherGameManager::otherGameManager() {
   Expose("ReloadGame", &otherGameManager::ReloadGame);
 }
 
+bool otherGameManager::AcceptsRemoteCall(std::string_view method) const {
+  for (const char* call : rpc::kAll)
+    if (method == call) return true;
+  return false;
+}
+
 otherGameManager* otherGameManager::instance(World& w) {
   auto* d = w.GetService<DuelInstances>();
   return d ? d->gameManager.get() : nullptr;
@@ -279,6 +285,14 @@ void otherGameManager::ButtonOperation() {
   if (!panel) return;
   panel->SetActive(true);
   SetImagesOfButtons(panel, true);
+}
+
+void otherGameManager::HideTurnLabel() {
+  if (!TurnInfoText && Canvas2) TurnInfoText = ChildObject(Canvas2.get(), 7);
+  GameObject* label = TurnInfoText.get();
+  if (!label) return;
+  if (Text* t = label->GetComponentInChildren<Text>(true)) t->text.clear();
+  label->SetActive(false);
 }
 
 void otherGameManager::LateUpdate() { FollowPendingNode(); }
@@ -616,7 +630,9 @@ void otherGameManager::ChangeTurnRPC(bool turn) {
   if (!TurnInfoText && Canvas2) TurnInfoText = ChildObject(Canvas2.get(), 7);
   IsMasterTurn = turn;
   Text* label = TurnInfoText ? TurnInfoText->GetComponentInChildren<Text>(true) : nullptr;
-  if (IsLocalTurn()) {
+  if (IsGameOver) {
+    HideTurnLabel();  // a late turn change after the end announces no turn
+  } else if (IsLocalTurn()) {
     if (label) label->text = kYourTurn;
   } else {
     if (label) label->text.clear();
@@ -661,6 +677,7 @@ void otherGameManager::GameOverRpc(std::string loser) {
     Refuse(rpc::kGameOver, "only the master client decides the result");
   }
   IsGameOver = true;
+  HideTurnLabel();
   // Until the master client's verdict arrives, the last node's owner is taken.
   const std::string shown = !loserSide_.empty() ? loserSide_ : LastNode ? std::string(SideLetter(LastNode->name)) : "";
   if (Text* t = InGameMessageText.get())

@@ -69,6 +69,8 @@ class otherGameManager : public NetworkBehaviour {
   void HideInGameMessage();
   void ButtonOperation();
   void DisplayWinLossScreen();
+  // Empties and hides the turn label (the duel is over).
+  void HideTurnLabel();
   void AssignButtonRefrence();
   // Drops the selected node on a socket as a finger lift over it does (the same checks),
   // sending "GenrateTreeNode". False when the rules refuse it.
@@ -109,6 +111,10 @@ class otherGameManager : public NetworkBehaviour {
   void GameOverRpc(std::string loser);
   void Rpc_BehaviourAfterFalling(std::string nodeName, std::string parentName);
   void ReloadGameRPC();
+
+  // Only the duel's remote calls: the operations exposed for buttons and schedules
+  // ("Confirm", "DisplayWinLossScreen" ...) are not a peer's to run here.
+  [[nodiscard]] bool AcceptsRemoteCall(std::string_view method) const override;
 
   void Awake() override;
   void Start() override;

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "platform/ui/graphic.h"
+#include "treeduel/DuelInstances.h"
 
 namespace ys {
 
@@ -38,7 +39,16 @@ void timer::OnGUI() {
 void timer::OnRoomPropertiesUpdate(const Properties& changed) {
   auto it = changed.find(TimeToStartProp);
   double v = 0;
-  if (it != changed.end() && ReadValue(it->second, v) && std::isfinite(v)) timeToStart = v;
+  if (it == changed.end() || !ReadValue(it->second, v) || !std::isfinite(v)) return;
+  // After "Play again" the room still holds the last duel's start: this duel waits for
+  // (or, on the master client, writes) a new one.
+  if (const auto* d = world().GetService<DuelInstances>(); d && d->lastAgreedStart > 0.001 && v == d->lastAgreedStart)
+    return;
+  timeToStart = v;
+}
+
+void timer::OnDestroy() {
+  if (IsTimeToStartKnown()) world().Service<DuelInstances>().lastAgreedStart = timeToStart;
 }
 
 void timer::Start() { OnJoinedRoom(); }

@@ -31,6 +31,7 @@ class timer : public NetworkBehaviour {
   void OnGUI() override;
   void OnRoomPropertiesUpdate(const Properties& changed) override;
   void OnJoinedRoom() override;
+  void OnDestroy() override;
 };
 
 }  // namespace ys

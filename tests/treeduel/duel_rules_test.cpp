@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "duel_fixture.h"
+#include "board/GameManager.h"
 #include "platform/physics3d/physics3d.h"
 #include "treeduel/InGameUIManager.h"
 #include "treeduel/JointBreakInfo.h"
@@ -51,6 +52,11 @@ TEST_F(DuelFixture, BothDevicesStartWithTheSameEighteenNodesPerSideAndTheMasterT
       }
     EXPECT_TRUE(d->gm().IsMasterTurn);
     EXPECT_TRUE(d->gm().IsNodePlaced);
+    // The base's match controller came on once the base hung under the target.
+    auto* controller = d->Find(kBaseName)->GetComponentInChildren<GameManager>(true);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(controller->isActiveAndEnabled());
+    EXPECT_EQ(d->Find(kBaseName)->transform().parent()->gameObject().name, kImageTarget);
   }
   EXPECT_EQ(m->TurnLabel(), kYourTurn);
   EXPECT_EQ(c->TurnLabel(), "");
@@ -179,6 +185,20 @@ TEST_F(DuelFixture, CallsFromTheSideNotToMoveAreRefused) {
   EXPECT_EQ(c->gm().refusedCalls(), clientRefused + 1);
 }
 
+TEST_F(DuelFixture, APeerRunsOnlyTheDuelsRemoteCallsHere) {
+  Place(*m, "M-SingleNode1", kTopSocket);
+  // What buttons and schedules run on the controller is not the other device's to name.
+  for (const char* op : {"Confirm", "DeleteNode", "DisplayWinLossScreen", "StartGame", "ApplicationRestrt"})
+    c->Send(op, {});
+  Rounds(3);
+  for (DuelDevice* d : {m.get(), c.get()}) {
+    EXPECT_FALSE(d->gm().IsNodePlaced) << "the master's node is still pending";
+    EXPECT_TRUE(d->gm().placements().empty());
+  }
+  EXPECT_FALSE(m->Find("Canvas2")->transform().GetChildObject(8)->activeSelf());
+  EXPECT_EQ(m->Find("M-SingleNode1")->transform().parent()->parent()->gameObject().name, kTopSocket);
+}
+
 TEST_F(DuelFixture, UnknownNamesAndMalformedCallsChangeNothing) {
   m->Send(rpc::kGenerate, {Value{std::string("M-SingleNode99")}, Value{std::string(kTopSocket)}});
   m->Send(rpc::kGenerate, {Value{std::string("M-SingleNode1")}, Value{std::string("nowhere")}});
@@ -285,6 +305,8 @@ TEST_F(DuelFixture, ACollapseSeenByEitherDeviceEndsTheDuelOnBothWithTheMastersVe
   };
   EXPECT_EQ(result(*m), kYouWon);
   EXPECT_EQ(result(*c), kYouLost);
+  for (DuelDevice* d : {m.get(), c.get()})
+    EXPECT_FALSE(d->Find("Canvas2")->transform().GetChildObject(7)->activeSelf()) << "no turn is announced any more";
   // A verdict from the other client is not taken.
   c->Send(rpc::kGameOver, {Value{std::string("M")}});
   Rounds(3);
@@ -325,6 +347,7 @@ TEST_P(MovesCrossingTheCollapse, CountOnBothDevices) {
       EXPECT_EQ(d->Find("C-SingleNode2")->transform().parent()->gameObject().name, kClientChild) << who;
     EXPECT_EQ(d->gm().loserSide(), m->gm().loserSide()) << who;
     EXPECT_TRUE(d->gm().IsNodePlaced) << who;
+    EXPECT_EQ(d->TurnLabel(), "") << who << ": a late turn change announces no turn";
   }
   if (crossing != Crossing::Cancellation) return;
   // Still the client's turn, but it has heard of the end: a further move is refused.
@@ -359,6 +382,28 @@ TEST_F(DuelFixture, TheStartIsAgreedTwentySecondsOfServiceTimeAhead) {
   ASSERT_TRUE(Until([&] { return tc->IsItTimeYet(); }, static_cast<int>(21 / kDt)));
   EXPECT_EQ(tc->SecondsUntilItsTime(), 0);
   EXPECT_NE(tc->ScreenText().find("Is it time yet: True"), std::string::npos);
+}
+
+TEST_F(DuelFixture, PlayAgainStartsANewDuelWithAFreshAgreedStart) {
+  auto clock = [](DuelDevice& d) { return d.Find(kManagerName)->GetComponent<timer>(); };
+  ASSERT_TRUE(Until([&] { return clock(*c)->IsTimeToStartKnown(); }));
+  const double first = clock(*m)->timeToStart;
+  Place(*m, "M-SingleNode1", kTopSocket);
+  Confirm(*m);
+  m->gm().DestroyJointOnthisNode("M-SingleNode1");
+  ASSERT_TRUE(Until([&] { return !c->gm().loserSide().empty(); }));
+  Rounds(static_cast<int>(2.5f / kDt));
+  c->gm().ReloadGame();  // the other client's "Play again"
+  ASSERT_TRUE(Until([&] {
+    return otherGameManager::instance(m->world) && otherGameManager::instance(c->world) && !m->gm().IsGameOver &&
+           !c->gm().IsGameOver && m->gm().placements().empty() && c->gm().placements().empty();
+  }));
+  ASSERT_TRUE(Until([&] { return clock(*m)->IsTimeToStartKnown() && clock(*c)->IsTimeToStartKnown(); }));
+  EXPECT_GT(clock(*m)->timeToStart, first) << "a new start, agreed for this duel";
+  EXPECT_DOUBLE_EQ(clock(*c)->timeToStart, clock(*m)->timeToStart);
+  EXPECT_FALSE(clock(*c)->IsItTimeYet());
+  EXPECT_TRUE(m->Find("Canvas2")->transform().GetChildObject(7)->activeSelf()) << "the turn label is back";
+  EXPECT_EQ(m->TurnLabel(), kYourTurn);
 }
 
 }  // namespace

@@ -75,13 +75,20 @@ class CoinLabelOnShow : public Behaviour {
   }
 };
 
-// Hides a pop-up whenever its panel is shown again: a pop-up of what was won, left open when
-// the panel was closed, would otherwise greet the next opening (on another day) as news.
-class PopupOffOnShow : public Behaviour {
+// Whenever the calendar's panel is shown again: hides the pop-up (a pop-up of what was won,
+// left open when the panel was closed, would otherwise greet the next opening, on another
+// day, as news) and evaluates the stored progress afresh, so the tiles show what another
+// window on the same store has claimed meanwhile.
+class CalendarOnShow : public Behaviour {
  public:
   Ref<GameObject> popup;
+  Ref<DailyRewardsInterface> calendar;
   void OnEnable() override {
     if (GameObject* p = popup.get()) p->SetActive(false);
+    if (DailyRewardsInterface* c = calendar.get(); c && !c->dailyRewardsUI.empty()) {
+      c->UpdateUI();
+      c->CheckTimeDifference();
+    }
   }
 };
 
@@ -424,7 +431,9 @@ void BuildDailyRewardPanel(World& w, Transform* parent, CoinsPanels& out) {
   ui->buttonCloseReward = MakeButton(w, "OkButton", p, {0, -220}, {300, 120}, "OK", kGreen, 56);
   ui->panelReward = &popup->gameObject();
   popup->gameObject().SetActive(false);
-  panel->AddComponent<PopupOffOnShow>()->popup = &popup->gameObject();
+  auto* onShow = panel->AddComponent<CalendarOnShow>();
+  onShow->popup = &popup->gameObject();
+  onShow->calendar = ui;
 
   panel->AddComponent<CoinLabelOnShow>()->label = ui->cointtxt;
 

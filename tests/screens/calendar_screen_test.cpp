@@ -97,5 +97,25 @@ TEST(CalendarScreen, EveryAmountFitsItsTileOnOneLine) {
   }
 }
 
+// Another window on the same store claims today's day while this one's panel is closed: opened
+// again, the panel shows the day claimed and counts down, instead of offering it once more.
+TEST(CalendarScreen, ReopenedItShowsWhatAnotherWindowClaimed) {
+  ScreenWorld s;
+  s.Tap("RewardButton");
+  s.Run(5);
+  auto* panel = s.world().FindObjectOfType<DailyRewardsInterface>(true);
+  ASSERT_EQ(panel->dailyRewardsUI[0]->state, DailyRewardState::UNCLAIMED_AVAILABLE);
+  s.Tap("CloseWindow");
+  Prefs& store = s.world().Service<Prefs>();
+  store.SetInt("LastReward", 1);
+  store.SetString("LastRewardTime", FormatRoundTrip(s.world().Service<Clock>().Now()));
+  s.Tap("RewardButton");
+  s.Run(2);
+  EXPECT_EQ(panel->dailyRewardsUI[0]->state, DailyRewardState::CLAIMED);
+  EXPECT_TRUE(panel->dailyRewardsUI[0]->claimedMark->activeInHierarchy());
+  EXPECT_FALSE(panel->buttonClaim->gameObject().activeInHierarchy());
+  EXPECT_EQ(panel->textTimeDue->text.rfind("Come back in 23:59:", 0), 0u) << panel->textTimeDue->text;
+}
+
 }  // namespace
 }  // namespace ys::screens

@@ -67,12 +67,22 @@ void GameOverView::OnEnable() {
   const int colour = ColourIndex(ColourOf(wp));
   if (Text* h = headline.get()) {
     h->text = computer && winner == 0 ? "You win!" : names[winner] + " wins";
+    // A long headline ("Computer 2 (Blue) wins") is set smaller so it stays on one line
+    // inside the card instead of wrapping onto the portrait.
+    h->fontSize = h->text.size() > 14 ? 56 : 76;
   }
   if (Image* r = ring.get()) r->color = colour >= 0 ? sceneui::ColourOf(colour) : sceneui::kGold;
   if (Image* pic = portrait.get()) {
     Transform* seat = seatList ? seatList->transform().Find(kSeatNames[winner]) : nullptr;
     GameObject* face = seat ? seat->GetChildObject(6) : nullptr;
     if (auto* img = face ? face->GetComponent<Image>() : nullptr) pic->sprite = img->sprite;
+    // The seat's shape badge, when shapes are on, goes with its portrait.
+    if (Image* badge = shapeBadge.get()) {
+      Transform* seatBadge = face ? face->transform().Find("ShapeBadge") : nullptr;
+      const bool shown = seatBadge && seatBadge->gameObject().activeSelf();
+      if (shown) badge->sprite = seatBadge->gameObject().GetComponent<Image>()->sprite;
+      badge->gameObject().SetActive(shown);
+    }
   }
   if (Text* s = standings.get()) {
     std::string line;

@@ -24,6 +24,7 @@ class GameOverView : public Behaviour {
   Ref<Text> standings;   // "1st You · 2nd Computer 1 (Green) · ..." (four seats only)
   Ref<Image> portrait;   // the winner's portrait
   Ref<Image> ring;       // a disc behind it in the winner's colour
+  Ref<Image> shapeBadge; // on the portrait: the winner's colour-blind shape, as on the seat
   Ref<GameObject> seatList;
   Ref<GameManager> gm;
 

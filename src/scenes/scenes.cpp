@@ -300,6 +300,8 @@ void BuildBoardScene(World& w) {
   overView->headline = headline;
   overView->standings = standings;
   overView->portrait = winnerFace;
+  overView->shapeBadge =
+      ImageElement(w, "ShapeBadge", &winnerFace->transform(), {64, -64}, {76, 76}, nullptr)->GetComponent<Image>();
   overView->ring = winnerRing;
   overView->seatList = seats.list;
   gameOver->SetActive(false);

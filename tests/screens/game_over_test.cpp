@@ -4,9 +4,11 @@
 #include "screens/screen_fixture.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/media/animator.h"
 #include "platform/media/audio.h"
+#include "platform/media/texture.h"
 #include "platform/ui/eventsystem.h"
 #include "board/Player.h"
 #include "scenes/tapper.h"
@@ -119,6 +121,12 @@ TEST(GameOverScreen, TheCardSaysWhoWonInTheirColourAndTheStandings) {
   ASSERT_NE(ring, nullptr);
   const Rgb edge = s.Draw().At(s.ScreenOf(*ring) + glm::vec2(0, 49));  // between the portrait and the disc's rim
   EXPECT_TRUE(Near(edge, kColour[ColourIndex(colour)], 60)) << edge << " for " << colour;
+  // The portrait carries the winner's colour-blind shape, as it did on the seat.
+  Transform* badge = panel->transform().Find("WinnerPortrait")->Find("ShapeBadge");
+  ASSERT_NE(badge, nullptr);
+  EXPECT_TRUE(badge->gameObject().activeInHierarchy());
+  EXPECT_EQ(badge->gameObject().GetComponent<Image>()->sprite, LoadGameArt(s.world()).shapeBadges[ColourIndex(colour)]);
+  if (const char* d = std::getenv("YS_SHOTS")) WritePNG(std::string(d) + "/game_over.png", 540, 960, s.Draw().rgba);
 
   // The second control goes back to the start screen, with no match.
   s.Tap(scene::kStartScreenButton);

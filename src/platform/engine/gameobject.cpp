@@ -41,6 +41,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   raw->owner_ = this;
   raw->RegisterIn(world());
   components_.push_back(std::move(c));
+  ForgetLookups();
   world().OnComponentAdded(*raw);
 }
 

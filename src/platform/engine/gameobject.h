@@ -1,6 +1,8 @@
 // gameobject.h - a named object in a scene: a Transform, a tag, a layer and components.
 // Depends on: object.h, transform.h, behaviour.h.
 #pragma once
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -67,10 +69,15 @@ class GameObject final : public Object {
     return raw;
   }
   template <class T> [[nodiscard]] T* GetComponent() const {
+    const std::type_info* key = &typeid(T);
+    for (const Lookup& l : lookups_)
+      if (l.target == key) return static_cast<T*>(l.found);
+    T* found = nullptr;
     for (auto& c : components_)
       if (!c->pendingDestroy())
-        if (auto* p = ComponentCast<T>(c.get())) return p;
-    return nullptr;
+        if ((found = ComponentCast<T>(c.get()))) break;
+    Remember(key, const_cast<void*>(static_cast<const void*>(found)));
+    return found;
   }
   template <class T> [[nodiscard]] std::vector<T*> GetComponents() const {
     std::vector<T*> out;
@@ -111,9 +118,23 @@ class GameObject final : public Object {
     for (auto* ch : transform_.children()) ch->gameObject().CollectInChildren<T>(out, inc);
   }
   void Attach(std::unique_ptr<Component> c);
+  // Game code asks the same objects for the same components every frame, so the last few
+  // answers of GetComponent are kept. Which component answers depends only on the list and
+  // on which of them are being destroyed: every change to either forgets them.
+  struct Lookup {
+    const std::type_info* target = nullptr;  // nullptr: an empty slot
+    void* found = nullptr;                   // the T* answered (nullptr: none)
+  };
+  void Remember(const std::type_info* target, void* found) const {
+    lookups_[nextLookup_] = {target, found};
+    nextLookup_ = static_cast<uint8_t>((nextLookup_ + 1) % lookups_.size());
+  }
+  void ForgetLookups() const { lookups_ = {}; }
 
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  mutable std::array<Lookup, 4> lookups_{};
+  mutable uint8_t nextLookup_ = 0;
   Scene* scene_ = nullptr;
   bool activeSelf_ = true;
 };

@@ -263,6 +263,7 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
 void World::MarkDestroy(GameObject* obj) {
   obj->pendingDestroy_ = true;
   for (auto& c : obj->components_) c->pendingDestroy_ = true;
+  obj->ForgetLookups();
   for (auto* ch : obj->transform_.children_) MarkDestroy(&ch->gameObject());
 }
 
@@ -279,6 +280,7 @@ void World::Destroy(GameObject* obj, float delay) {
 void World::Destroy(Component* c) {
   if (!c || c->pendingDestroy_) return;
   c->pendingDestroy_ = true;
+  c->gameObject().ForgetLookups();
   componentDestroyQueue_.push_back(Ref<Component>(c));
 }
 
@@ -339,6 +341,7 @@ void World::RemoveDestroyed() {
       }
       auto it = std::find_if(g.components_.begin(), g.components_.end(), [c](auto& p) { return p.get() == c; });
       if (it != g.components_.end()) g.components_.erase(it);
+      g.ForgetLookups();
     }
     auto objs = std::move(destroyQueue_);
     destroyQueue_.clear();

@@ -64,6 +64,44 @@ TEST(Lookups, ComponentsByTypeMatchDynamicCastEveryTime) {
   EXPECT_EQ(g->GetComponents<Shape>(), (std::vector<Shape*>{knob, square}));
 }
 
+// An object remembers its last answers: each change of its component list, or of which of
+// them are being destroyed, must be seen by the next lookup, and more kinds asked than it
+// remembers must still each get their own answer.
+TEST(Lookups, RememberedAnswersFollowTheComponentList) {
+  World w;
+  GameObject* g = w.CreateGameObject("g");
+  EXPECT_EQ(g->GetComponent<Shape>(), nullptr);
+  EXPECT_EQ(g->GetComponent<Tappable>(), nullptr);
+  auto* knob = g->AddComponent<Knob>();  // a "none" answered before is forgotten
+  EXPECT_EQ(g->GetComponent<Shape>(), knob);
+  EXPECT_EQ(g->GetComponent<Tappable>(), static_cast<Tappable*>(knob));
+  auto* square = g->AddComponent<Square>();
+  auto* plain = g->AddComponent<Plain>();
+  for (int round = 0; round < 3; ++round) {  // seven kinds in turn, more than are kept
+    SCOPED_TRACE(round);
+    EXPECT_EQ(g->GetComponent<Square>(), square);
+    EXPECT_EQ(g->GetComponent<Circle>(), nullptr);
+    EXPECT_EQ(g->GetComponent<Plain>(), plain);
+    EXPECT_EQ(g->GetComponent<Knob>(), knob);
+    EXPECT_EQ(g->GetComponent<Shape>(), knob);
+    EXPECT_EQ(g->GetComponent<Behaviour>(), knob);
+    EXPECT_EQ(g->GetComponent<Component>(), knob);
+  }
+  // Removed at the end of the frame: the answer moves on to the next component of the kind.
+  w.Destroy(knob);
+  EXPECT_EQ(g->GetComponent<Shape>(), square);
+  EXPECT_EQ(g->GetComponent<Tappable>(), nullptr);
+  w.Step(1.0f / 60);
+  EXPECT_EQ(g->GetComponent<Shape>(), square);
+  EXPECT_EQ(g->GetComponent<Component>(), square);
+  // A whole object being destroyed answers nothing for the rest of its frame.
+  ASSERT_EQ(g->GetComponent<Square>(), square);
+  ASSERT_EQ(g->GetComponent<Plain>(), plain);
+  w.Destroy(g);
+  EXPECT_EQ(g->GetComponent<Square>(), nullptr);
+  EXPECT_EQ(g->GetComponent<Plain>(), nullptr);
+}
+
 TEST(Lookups, ServicesByTypeAndAReplacedService) {
   World w;
   EXPECT_EQ(w.GetService<CountedService>(), nullptr);

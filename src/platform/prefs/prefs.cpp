@@ -209,6 +209,7 @@ struct Prefs::Impl {
   sqlite3_stmt* rollback = nullptr;
   sqlite3_stmt* dataVersion = nullptr;
   bool writable = true;  // write statements exist and the file takes writes
+  bool onFile = false;   // a file other windows can open too (not a private in-memory store)
   Status status;
   HeldSet held;       // not yet in the file; written by the next write that succeeds
   HeldSet group;      // collected by the open Together groups
@@ -613,6 +614,7 @@ Prefs::OpenResult Prefs::Open(const std::string& dir, Log* log) {
     result.error = "prefs: cannot open the store '" + file + "': " + why;
     return result;
   }
+  impl->onFile = true;
   result.prefs.reset(new Prefs(Unopened_{}));
   result.prefs->impl_ = std::move(impl);
   result.prefs->path_ = file;
@@ -746,6 +748,8 @@ Prefs::Transaction::Transaction(Prefs& p) : locked_(p.Lock()), group_(p) {}
 Prefs::Status Prefs::status() const { return impl_->status; }
 
 uint64_t Prefs::OthersVersion() const {
+  // Nothing but this connection can reach a store in memory: its mark never moves.
+  if (!impl_->onFile) return 0;
   StmtUse use(impl_->dataVersion);
   if (sqlite3_step(impl_->dataVersion) != SQLITE_ROW) return 0;
   return static_cast<uint64_t>(sqlite3_column_int64(impl_->dataVersion, 0));

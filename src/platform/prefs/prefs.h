@@ -107,7 +107,8 @@ class Prefs : public WorldService {
 
   [[nodiscard]] Status status() const;
   // Changes whenever another connection to the file (another window) has committed since
-  // the last call; the same number otherwise. Cheap enough to ask every frame.
+  // the last call; the same number otherwise. One small query on a file store (a few
+  // microseconds); free on a store in memory, which no other window can reach.
   [[nodiscard]] uint64_t OthersVersion() const;
   // Tries to write held changes now; true when nothing is held any more. The World also
   // tries about once a second.

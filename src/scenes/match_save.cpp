@@ -40,13 +40,16 @@ struct Seat {
   Player* player = nullptr;
   int colour = -1;
 };
+Seat SeatOf(const Ref<GameObject>& s) {
+  Player* p = s ? s->GetComponent<Player>() : nullptr;
+  GameObject* group = p ? p->SelectedColorcookie.get() : nullptr;
+  return group ? Seat{p, ColourIndex(group->name)} : Seat{};
+}
+// Every seat in play, or none when one of them has no colour.
 std::vector<Seat> Seats(const GameManager& gm) {
   std::vector<Seat> out;
   for (const Ref<GameObject>& s : gm.AllPlayers) {
-    Player* p = s ? s->GetComponent<Player>() : nullptr;
-    GameObject* group = p ? p->SelectedColorcookie.get() : nullptr;
-    if (!group) return {};
-    out.push_back({p, ColourIndex(group->name)});
+    out.push_back(SeatOf(s));
     if (out.back().colour < 0) return {};
   }
   return out;
@@ -84,17 +87,21 @@ std::optional<SavedMatch> DecodeMatch(const std::string& text) {
 }
 
 std::optional<SavedMatch> ReadMatch(const GameManager& gm, const DiceRoll& dice) {
-  if (!gm.IsSingleDevice()) return std::nullopt;
-  const auto seats = Seats(gm);
-  if (seats.empty()) return std::nullopt;
+  // Read every still frame: the seats are walked in place, nothing is gathered.
+  if (!gm.IsSingleDevice() || gm.AllPlayers.empty()) return std::nullopt;
   SavedMatch m;
-  m.local = gm.SelectedGameMode == "Local Multiplayer";
-  m.fourPlayers = seats.size() == 4;
-  m.colour = ColourName(seats[0].colour);
-  m.turn = dice.currentplayerindx;
-  for (const Seat& s : seats)
+  int firstColour = -1;
+  for (const Ref<GameObject>& ref : gm.AllPlayers) {
+    const Seat s = SeatOf(ref);
+    if (s.colour < 0) return std::nullopt;
+    if (firstColour < 0) firstColour = s.colour;
     for (size_t k = 0; k < 4; ++k)
       if (const cookie* c = TokenOf(*s.player, k)) m.steps[static_cast<size_t>(s.colour)][k] = c->currentStepOnpath;
+  }
+  m.local = gm.SelectedGameMode == "Local Multiplayer";
+  m.fourPlayers = gm.AllPlayers.size() == 4;
+  m.colour = ColourName(firstColour);
+  m.turn = dice.currentplayerindx;
   return m;
 }
 
@@ -158,7 +165,7 @@ void MatchKeeper::LateUpdate() {
   }
   if (d->MatchOver() && g->IsSingleDevice()) {  // won: nothing left to continue
     if (prefs.HasKey(kSavedMatchKey)) prefs.DeleteKey(kSavedMatchKey);
-    lastSaved_.clear();
+    lastSaved_.reset();
     return;
   }
   if (!matchOn) return;
@@ -172,11 +179,9 @@ void MatchKeeper::LateUpdate() {
   // A still board with a throw owed: between moves, never in the middle of one.
   if (!d->CanThrow()) return;
   const auto m = ReadMatch(*g, *d);
-  if (!m) return;
-  const std::string text = EncodeMatch(*m);
-  if (text == lastSaved_) return;
-  prefs.SetString(kSavedMatchKey, text);  // one key: one transaction
-  lastSaved_ = text;
+  if (!m || m == lastSaved_) return;  // the text is made only for a change
+  prefs.SetString(kSavedMatchKey, EncodeMatch(*m));  // one key: one transaction
+  lastSaved_ = m;
 }
 
 void MatchKeeper::Continue() {

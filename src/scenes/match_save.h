@@ -64,7 +64,7 @@ class MatchKeeper : public Behaviour {
 
  private:
   std::optional<SavedMatch> restore_;
-  std::string lastSaved_;
+  std::optional<SavedMatch> lastSaved_;  // what the store holds, as this keeper wrote it
 };
 
 // Adds the "Continue" control to the start screen `startScreen` and the keeper.

@@ -65,16 +65,29 @@ void TurnPrompt::NameSeats() {
   }
   platesKept_ = true;
   named_ = true;
+  said_ = {};  // the names changed: the line is made again
+}
+
+// Seat `i` of the seat list, looked up by name; the answer is kept while it still holds.
+GameObject* TurnPrompt::SeatObject(int i) {
+  GameObject* list = seatList.get();
+  if (!list) return nullptr;
+  Ref<GameObject>& known = seatObjects_[static_cast<size_t>(i)];
+  if (GameObject* g = known.get(); g && g->transform().parent() == &list->transform() && g->name == kSeatNames[i])
+    return g;
+  Transform* t = list->transform().Find(kSeatNames[i]);
+  known = t ? &t->gameObject() : nullptr;
+  return known.get();
 }
 
 // The seat with the turn is lit in its colour; the others keep their plain plate.
 void TurnPrompt::Light(GameObject* turnSeat) {
   for (int i = 0; i < 4 && platesKept_; ++i) {
-    Transform* t = seatList ? seatList->transform().Find(kSeatNames[i]) : nullptr;
-    auto* plate = t ? t->gameObject().GetComponent<Image>() : nullptr;
+    GameObject* seat = SeatObject(i);
+    auto* plate = seat ? seat->GetComponent<Image>() : nullptr;
     if (!plate) continue;
     Color c = plate_[static_cast<size_t>(i)];
-    if (&t->gameObject() == turnSeat) {
+    if (seat == turnSeat) {
       const int colour = ColourIndex(ColourOfSeat(turnSeat));
       if (colour >= 0) c = sceneui::ColourOf(colour);
       c.a = 0.85f;
@@ -115,6 +128,7 @@ void TurnPrompt::LateUpdate() {
   if (!d || !single || !d->isGameStart || gm->AllPlayers.empty()) {
     if (named_ && d && !d->isGameStart) Light(nullptr);
     text_.clear();
+    said_ = {};
     if (Text* l = line.get()) l->text = text_;
     return;
   }
@@ -129,51 +143,53 @@ void TurnPrompt::LateUpdate() {
   }
   const Button* dieButton = d->die ? d->die->GetComponent<Button>() : nullptr;
   const bool dieReady = dieButton && dieButton->enabled() && !d->isRolling;
-  if (wasRolling_ && !d->isRolling) thrown_ = true;
-  if (thrown_ && dieReady && !d->isRolling) {  // handed the die again without a turn change
-    bool walking = false;
-    if (const Player* p = seat ? seat->GetComponent<Player>() : nullptr)
-      for (const Ref<GameObject>& t : p->cookies)
-        if (const cookie* c = t ? t->GetComponent<cookie>() : nullptr) walking = walking || c->isMoving;
-    if (!walking) {
-      thrown_ = false;
-      again_ = true;
-    }
-  }
-  wasRolling_ = d->isRolling;
-
-  const std::string name = NameOf(seat);
-  const bool computer = IsComputer(seat);
-  const bool you = gm->SelectedGameMode == "Computer" && !computer;
-  bool moving = false, movable = false;
+  // The seat's tokens, read once: one walks, one moves or is being sent home, one fits the throw.
+  bool walking = false, moving = false, movable = false;
   if (const Player* p = seat ? seat->GetComponent<Player>() : nullptr)
     for (const Ref<GameObject>& t : p->cookies)
       if (const cookie* c = t ? t->GetComponent<cookie>() : nullptr) {
+        walking = walking || c->isMoving;
         moving = moving || c->isMoving || c->istouchedother;
         movable = movable || Player::Movable(*c, d->number);
       }
+  if (wasRolling_ && !d->isRolling) thrown_ = true;
+  if (thrown_ && dieReady && !d->isRolling && !walking) {  // handed the die again without a turn change
+    thrown_ = false;
+    again_ = true;
+  }
+  wasRolling_ = d->isRolling;
 
-  std::string s;
-  if (d->isRolling) {
-    s = computer ? name + " throws…" : (you ? "Rolling…" : name + " throws…");
-  } else if (moving) {
-    s = you ? "Your token moves" : name + " moves";
-  } else if (thrown_) {
-    const std::string n = std::to_string(d->number);
-    if (!movable) s = "No move — turn passes";
-    else if (computer) s = name + " threw a " + n;
-    else s = (you ? "You threw a " : name + " threw a ") + n + " — tap a token";
-  } else if (computer) {
-    s = again_ ? name + " rolls again" : name + " is thinking…";
-  } else if (again_) {
-    s = "Roll again — tap the die";
-  } else {
-    s = you ? "Your turn — tap the die" : name + "'s turn — tap the die";
+  const bool computer = IsComputer(seat);
+  const bool you = gm->SelectedGameMode == "Computer" && !computer;
+  enum class Says { Rolling, Moving, NoMove, Threw, ComputerAgain, ComputerThinks, RollAgain, YourTurn };
+  const Says says = d->isRolling ? Says::Rolling
+                    : moving     ? Says::Moving
+                    : thrown_    ? (movable ? Says::Threw : Says::NoMove)
+                    : computer   ? (again_ ? Says::ComputerAgain : Says::ComputerThinks)
+                    : again_     ? Says::RollAgain
+                                 : Says::YourTurn;
+  // The line is written anew only when what it says changes (most frames it does not).
+  const Said said{static_cast<int>(says), SeatIndexOf(seat), says == Says::Threw ? d->number : 0, computer, you};
+  if (!(said == said_)) {
+    said_ = said;
+    const std::string name = NameOf(seat);
+    switch (says) {
+      case Says::Rolling: text_ = computer ? name + " throws…" : (you ? "Rolling…" : name + " throws…"); break;
+      case Says::Moving: text_ = you ? "Your token moves" : name + " moves"; break;
+      case Says::NoMove: text_ = "No move — turn passes"; break;
+      case Says::Threw: {
+        const std::string n = std::to_string(d->number);
+        if (computer) text_ = name + " threw a " + n;
+        else text_ = (you ? "You threw a " : name + " threw a ") + n + " — tap a token";
+        break;
+      }
+      case Says::ComputerAgain: text_ = name + " rolls again"; break;
+      case Says::ComputerThinks: text_ = name + " is thinking…"; break;
+      case Says::RollAgain: text_ = "Roll again — tap the die"; break;
+      case Says::YourTurn: text_ = you ? "Your turn — tap the die" : name + "'s turn — tap the die"; break;
+    }
   }
-  text_ = s;
-  if (Text* l = line.get()) {
-    l->text = s;
-  }
+  if (Text* l = line.get(); l && l->text != text_) l->text = text_;
   Light(seat);
 }
 

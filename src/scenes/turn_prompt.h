@@ -47,10 +47,21 @@ class TurnPrompt : public Behaviour {
   // The line of an online match (from the turn holder's name and this device's place in it).
   [[nodiscard]] std::string OnlineLine() const;
   void Light(GameObject* turnSeat);
+  GameObject* SeatObject(int i);
   [[nodiscard]] std::string NameOf(const GameObject* seat) const;
   [[nodiscard]] bool IsComputer(const GameObject* seat) const;
 
+  // What the line said last: it is made again only when one of these changes.
+  struct Said {
+    int says = -1;  // -1: nothing said yet
+    int seat = -1;
+    int number = 0;
+    bool computer = false, you = false;
+    bool operator==(const Said&) const = default;
+  };
+
   std::string text_;
+  Said said_;
   bool named_ = false;
   Ref<GameObject> seat_;     // the seat whose turn was seen last frame
   bool wasRolling_ = false;
@@ -59,6 +70,7 @@ class TurnPrompt : public Behaviour {
   std::array<std::string, 4> names_;
   std::array<Color, 4> plate_{};  // each seat plate's own colour, put back when the turn moves
   bool platesKept_ = false;
+  std::array<Ref<GameObject>, 4> seatObjects_;
 };
 
 }  // namespace ys

@@ -1,5 +1,5 @@
 // collider.h - 3D colliders (box, sphere, convex hull) and what a contact reports.
-// Depends on: engine. A collider's shape follows its object's Transform, lossy scale
+// Depends on: engine, physics3d/physics_component.h. A collider's shape follows its object's Transform, lossy scale
 // included; it belongs to the nearest Rigidbody on its object or above it, or is static
 // when there is none. A trigger reports overlaps (PhysicsEvents3D) and pushes nothing.
 #pragma once
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/physics3d/physics_component.h"
 
 namespace ys {
 
@@ -50,24 +51,15 @@ class PhysicsEvents3D {
   virtual void OnJointBreak(float breakForce) { (void)breakForce; }
 };
 
-class Collider : public Behaviour {
+class Collider : public PhysicsComponent {
  public:
+  Collider() : PhysicsComponent(Kind::Collider) {}
   bool isTrigger = false;
   glm::vec3 center{0.0f};  // offset in the object's local space
   PhysicMaterial3D material;
 
   // The body this collider moves with, or nullptr for a static collider.
   [[nodiscard]] Rigidbody* attachedRigidbody() const;
-  // Internal: the physics world's record for this collider (-1 while not registered).
-  [[nodiscard]] int physicsSlot() const { return slot_; }
-
- protected:
-  void OnEnable() override;
-  void OnDisable() override;
-
- private:
-  friend class Physics3D;
-  int slot_ = -1;
 };
 
 class BoxCollider : public Collider {

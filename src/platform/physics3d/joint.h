@@ -18,8 +18,9 @@ namespace ys {
 enum class JointMotion { Locked, Limited, Free };
 enum class JointProjectionMode { None, PositionAndRotation };
 
-class ConfigurableJoint : public Behaviour {
+class ConfigurableJoint : public PhysicsComponent {
  public:
+  ConfigurableJoint() : PhysicsComponent(Kind::Joint) {}
   Ref<Rigidbody> connectedBody;           // none: jointed to the world
   glm::vec3 anchor{0.0f};                 // in this object's local space
   glm::vec3 connectedAnchor{0.0f};        // in the connected body's local space
@@ -51,16 +52,11 @@ class ConfigurableJoint : public Behaviour {
   [[nodiscard]] glm::vec3 currentTorque() const { return torque_; }
   [[nodiscard]] bool broken() const { return broken_; }
 
-  // Internal: the physics world's record (-1 while not registered).
-  [[nodiscard]] int physicsSlot() const { return slot_; }
-
  protected:
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnEnable() override;  // a joint enabled again starts unbroken
 
  private:
   friend class Physics3D;
-  int slot_ = -1;
   glm::vec3 force_{0.0f}, torque_{0.0f};
   bool broken_ = false;
 };

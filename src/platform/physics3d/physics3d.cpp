@@ -699,14 +699,23 @@ struct Physics3D::Impl {
     for (int js : joints.order) SyncJoint(*joints.Get(js));
   }
 
-  // Takes the Transform of a kinematic body, or of a dynamic one that code moved.
-  void SyncBodyPose(Body3DRec& b) {
+  // Where code wants a body: its Transform's pose, or for a kinematic body the move asked
+  // of it.
+  static std::pair<glm::vec3, glm::quat> WantedPose(const Body3DRec& b) {
     const Transform& t = b.rb->transform();
     glm::vec3 p = WorldPos(t);
     glm::quat q = WorldRot(t);
     if (b.kinematic) {
       if (b.movePos) p = *b.movePos;
       if (b.moveRot) q = glm::normalize(*b.moveRot);
+    }
+    return {p, q};
+  }
+
+  // Takes the Transform of a kinematic body, or of a dynamic one that code moved.
+  void SyncBodyPose(Body3DRec& b) {
+    const auto [p, q] = WantedPose(b);
+    if (b.kinematic) {
       // The motion state is where the step moves it (with a velocity for what it pushes);
       // the body's own pose is set too, so ray casts before the step see it there.
       const btTransform pose = FramePose(b, p, q);
@@ -732,12 +741,7 @@ struct Physics3D::Impl {
   void UpdateChildPoses(Body3DRec& b) {
     if (b.children.empty()) return;
     const Transform& t = b.rb->transform();
-    glm::vec3 p = WorldPos(t);
-    glm::quat q = WorldRot(t);
-    if (b.kinematic) {
-      if (b.movePos) p = *b.movePos;
-      if (b.moveRot) q = glm::normalize(*b.moveRot);
-    }
+    const auto [p, q] = WantedPose(b);
     const glm::quat inv = glm::inverse(q);
     bool changed = false;
     for (int cs : b.children) {
@@ -1142,34 +1146,32 @@ size_t Physics3D::jointCount() const {
 }
 uint64_t Physics3D::stepCount() const { return impl_->steps; }
 
-void Physics3D::Register(Rigidbody& rb) {
-  if (rb.slot_ < 0) rb.slot_ = impl_->AddBody(rb);
+void Physics3D::Register(PhysicsComponent& c) {
+  if (c.slot_ >= 0) return;
+  switch (c.kind_) {
+    case PhysicsComponent::Kind::Body: c.slot_ = impl_->AddBody(static_cast<Rigidbody&>(c)); break;
+    case PhysicsComponent::Kind::Collider: c.slot_ = impl_->AddCollider(static_cast<Collider&>(c)); break;
+    case PhysicsComponent::Kind::Joint: {
+      auto& j = static_cast<ConfigurableJoint&>(c);
+      c.slot_ = impl_->joints.Add();
+      Joint3DRec& r = *impl_->joints.Get(c.slot_);
+      r.j = &j;
+      r.ref = Ref<ConfigurableJoint>(&j);
+      break;
+    }
+  }
 }
-void Physics3D::Unregister(Rigidbody& rb) {
-  if (rb.slot_ < 0) return;
-  impl_->RemoveBody(rb.slot_);
-  rb.slot_ = -1;
-}
-void Physics3D::Register(Collider& c) {
-  if (c.slot_ < 0) c.slot_ = impl_->AddCollider(c);
-}
-void Physics3D::Unregister(Collider& c) {
+void Physics3D::Unregister(PhysicsComponent& c) {
   if (c.slot_ < 0) return;
-  impl_->RemoveCollider(c.slot_);
+  switch (c.kind_) {
+    case PhysicsComponent::Kind::Body: impl_->RemoveBody(c.slot_); break;
+    case PhysicsComponent::Kind::Collider: impl_->RemoveCollider(c.slot_); break;
+    case PhysicsComponent::Kind::Joint:
+      impl_->RemoveConstraint(*impl_->joints.Get(c.slot_));
+      impl_->joints.Remove(c.slot_);
+      break;
+  }
   c.slot_ = -1;
-}
-void Physics3D::Register(ConfigurableJoint& j) {
-  if (j.slot_ >= 0) return;
-  j.slot_ = impl_->joints.Add();
-  Joint3DRec& r = *impl_->joints.Get(j.slot_);
-  r.j = &j;
-  r.ref = Ref<ConfigurableJoint>(&j);
-}
-void Physics3D::Unregister(ConfigurableJoint& j) {
-  if (j.slot_ < 0) return;
-  impl_->RemoveConstraint(*impl_->joints.Get(j.slot_));
-  impl_->joints.Remove(j.slot_);
-  j.slot_ = -1;
 }
 
 // --- components ------------------------------------------------------------------------
@@ -1184,8 +1186,8 @@ Body3DRec* Physics3D::FindBody(const Rigidbody& rb) {
   return p ? p->impl_->bodies.Get(rb.physicsSlot()) : nullptr;
 }
 
-void Rigidbody::OnEnable() { world().Service<Physics3D>().Register(*this); }
-void Rigidbody::OnDisable() {
+void PhysicsComponent::OnEnable() { world().Service<Physics3D>().Register(*this); }
+void PhysicsComponent::OnDisable() {
   if (auto* p = PhysicsOf(*this)) p->Unregister(*this);
 }
 
@@ -1212,25 +1214,26 @@ float TiltDegrees(const glm::quat& rotation) {
 }
 float Rigidbody::tiltDegrees() const { return TiltDegrees(rotation()); }
 
+Body3DRec* Physics3D::FindAwakeDynamicBody(const Rigidbody& rb) {
+  Body3DRec* b = FindBody(rb);
+  if (!b || b->kinematic) return nullptr;
+  b->body->activate(true);
+  return b;
+}
+
 glm::vec3 Rigidbody::velocity() const {
   const Body3DRec* b = Physics3D::FindBody(*this);
   return b ? Glm(b->body->getLinearVelocity()) : glm::vec3(0.0f);
 }
 void Rigidbody::SetVelocity(glm::vec3 v) {
-  if (Body3DRec* b = Physics3D::FindBody(*this); b && !b->kinematic) {
-    b->body->setLinearVelocity(Bt(v));
-    b->body->activate(true);
-  }
+  if (Body3DRec* b = Physics3D::FindAwakeDynamicBody(*this)) b->body->setLinearVelocity(Bt(v));
 }
 glm::vec3 Rigidbody::angularVelocity() const {
   const Body3DRec* b = Physics3D::FindBody(*this);
   return b ? Glm(b->body->getAngularVelocity()) : glm::vec3(0.0f);
 }
 void Rigidbody::SetAngularVelocity(glm::vec3 w) {
-  if (Body3DRec* b = Physics3D::FindBody(*this); b && !b->kinematic) {
-    b->body->setAngularVelocity(Bt(w));
-    b->body->activate(true);
-  }
+  if (Body3DRec* b = Physics3D::FindAwakeDynamicBody(*this)) b->body->setAngularVelocity(Bt(w));
 }
 
 void Rigidbody::MovePosition(glm::vec3 p) {
@@ -1296,11 +1299,6 @@ void Rigidbody::Sleep() {
   }
 }
 
-void Collider::OnEnable() { world().Service<Physics3D>().Register(*this); }
-void Collider::OnDisable() {
-  if (auto* p = PhysicsOf(*this)) p->Unregister(*this);
-}
-
 Rigidbody* Collider::attachedRigidbody() const {
   // The body it belongs to now, or will belong to at the next sync.
   for (const Transform* t = &transform(); t; t = t->parent())
@@ -1311,10 +1309,7 @@ Rigidbody* Collider::attachedRigidbody() const {
 
 void ConfigurableJoint::OnEnable() {
   broken_ = false;
-  world().Service<Physics3D>().Register(*this);
-}
-void ConfigurableJoint::OnDisable() {
-  if (auto* p = PhysicsOf(*this)) p->Unregister(*this);
+  PhysicsComponent::OnEnable();
 }
 
 void ConfigurableJoint::LockAll() {

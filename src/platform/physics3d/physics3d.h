@@ -111,19 +111,18 @@ class Physics3D : public WorldService {
   [[nodiscard]] size_t jointCount() const;  // joints made in the simulation
   [[nodiscard]] uint64_t stepCount() const;
 
-  // Used by the components.
-  void Register(Rigidbody& rb);
-  void Unregister(Rigidbody& rb);
-  void Register(Collider& c);
-  void Unregister(Collider& c);
-  void Register(ConfigurableJoint& j);
-  void Unregister(ConfigurableJoint& j);
+  // Used by the components: a record while enabled.
+  void Register(PhysicsComponent& c);
+  void Unregister(PhysicsComponent& c);
 
  private:
   friend class Rigidbody;
   struct Impl;
   // The record of a registered body, or nullptr.
   static Body3DRec* FindBody(const Rigidbody& rb);
+  // The record of a registered dynamic body, woken so that a change takes, or nullptr
+  // (kinematic bodies move by their Transform only).
+  static Body3DRec* FindAwakeDynamicBody(const Rigidbody& rb);
   std::unique_ptr<Impl> impl_;
 };
 

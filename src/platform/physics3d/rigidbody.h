@@ -3,7 +3,7 @@
 // through its Transform or MovePosition/MoveRotation; it pushes dynamic bodies but is not
 // pushed). Its colliders are the enabled colliders on its object and on children that have
 // no Rigidbody of their own.
-// Depends on: engine. The physics world (physics3d.h) reads these fields at every fixed
+// Depends on: engine, physics3d/physics_component.h. The physics world (physics3d.h) reads these fields at every fixed
 // step, so they may be changed at any time.
 #pragma once
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/engine/engine.h"
+#include "platform/physics3d/physics_component.h"
 
 namespace ys {
 
@@ -36,8 +37,9 @@ enum class RigidbodyConstraints : uint32_t {
 
 enum class ForceMode { Force, Impulse, VelocityChange, Acceleration };
 
-class Rigidbody : public Behaviour {
+class Rigidbody : public PhysicsComponent {
  public:
+  Rigidbody() : PhysicsComponent(Kind::Body) {}
   float mass = 1.0f;           // kilograms; must be positive for a dynamic body
   float drag = 0.0f;           // linear damping per second
   float angularDrag = 0.05f;   // angular damping per second
@@ -69,16 +71,6 @@ class Rigidbody : public Behaviour {
   void WakeUp();
   void Sleep();
 
-  // Internal: the physics world's record for this body (-1 while not registered).
-  [[nodiscard]] int physicsSlot() const { return slot_; }
-
- protected:
-  void OnEnable() override;
-  void OnDisable() override;
-
- private:
-  friend class Physics3D;
-  int slot_ = -1;
 };
 
 // Degrees between the up axis of `rotation` and the world up axis.

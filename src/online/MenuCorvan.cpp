@@ -6,6 +6,7 @@
 
 #include "board/GameManager.h"
 #include "online/DiceRollMultiplayer.h"
+#include "platform/net/local_host.h"
 #include "platform/prefs/prefs.h"
 
 namespace ys {
@@ -203,6 +204,7 @@ void MenuCorvan::Connect() {
 
 void MenuCorvan::OnConnectedToMaster() {
   everConnected_ = true;
+  RefreshHostNotice();
   if (phase_ == Phase::Connecting || phase_ == Phase::Idle || phase_ == Phase::Leaving) phase_ = Phase::Lobby;
   Net().JoinLobby();
   SetText(messages, "Entering lobby...");
@@ -253,6 +255,34 @@ void MenuCorvan::OnDisconnected(const std::string& reason) {
   Show(carPanel, false);
   Show(racesPanel, false);
   if (nickAccepted_) ShowChoice();
+}
+
+// Asked to host for the local network (--host-lan) while another window or program already
+// serves this machine's port: this game plays through that one, and the player hears whether
+// the network can reach it.
+void MenuCorvan::RefreshHostNotice() {
+  std::string line;
+  const LocalRoomHost* host = world().GetService<LocalRoomHost>();
+  if (host && host->ForLocalNetwork() && !host->Serving()) {
+    if (host->reach() == LocalRoomHost::Reach::ThisMachine)
+      line = "Another game window already serves the rooms here, for this machine only: players on "
+             "your network cannot join. To host for them, close the other game windows and start "
+             "this one again with --host-lan.";
+    else if (host->reach() == LocalRoomHost::Reach::Unknown)
+      line = "Another program already serves rooms on port " + std::to_string(kLocalRoomPort) +
+             " of this machine; players on your network may not reach it. To host for them, close "
+             "it and start this game again with --host-lan.";
+  } else if (host && host->ForLocalNetwork() && host->Serving()) {
+    line = "Your rooms are open to your network: friends start their game with --server ws://"
+           "YOUR-ADDRESS:" + std::to_string(kLocalRoomPort) + " (your address: hostname -I).";
+  }
+  if (Text* t = hostNotice.get()) {
+    if (t->text != line && !line.empty()) world().log().Warn("MenuCorvan: {}", line);
+    t->text = line;
+    // A warning in gold, the news that the network can come in plain.
+    t->color = host && host->Serving() ? Color{0.85f, 0.9f, 0.95f, 1} : Color{1.0f, 0.84f, 0.25f, 1};
+    t->gameObject().SetActive(!line.empty());
+  }
 }
 
 // --- the room list ----------------------------------------------------------------------

@@ -3,7 +3,8 @@
 // joined by name, rooms of two for the tree duel, the join-order queue of the room's players,
 // the player and room custom properties, and the start of a match on every device ("LoadRace").
 // RoomJoiner is one row of the room list.
-// Depends on: engine, ui, prefs, net (client API, NetworkView); GameManager (board).
+// Depends on: engine, ui, prefs, net (client API, NetworkView, LocalRoomHost); GameManager
+// (board).
 //
 // Properties written (the same keys on every device):
 //   player  "spawn" int32, "car" int32, "color" string   - always written together
@@ -90,6 +91,7 @@ class MenuCorvan : public NetworkBehaviour {
   Ref<Text> waitText;              // what the lobby is waiting for
   Ref<Text> roomTitle;             // the joined room's name (small: public tables)
   Ref<Text> roomStatus;            // in the room: what it waits for
+  Ref<Text> hostNotice;            // who can reach the rooms, when it is not who the player asked for
   std::vector<Ref<GameObject>> hideAtStart;  // start-screen pieces hidden when the match starts
   std::vector<Ref<GameObject>> hideInLobby;  // start-screen pieces the lobby replaces (the mode choice)
   std::string DuelSceneName;       // loaded by "LoadRace" in a duel room
@@ -166,6 +168,7 @@ class MenuCorvan : public NetworkBehaviour {
   void RefreshWait();
   void HideWait();
   void RefreshNames();  // the queue's nicknames as the players now call themselves
+  void RefreshHostNotice();  // after each connection: whom the rooms of this game reach
 
  public:
   void DoPending();  // scheduled by name

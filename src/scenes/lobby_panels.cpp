@@ -325,6 +325,11 @@ void AddLobbyToBoardScene(World& w) {
   statusText->gameObject().SetActive(false);
   statusBg->SetActive(false);
 
+  // --- who can reach the rooms (asked to host for the local network) -----------------------
+  // Above the middle panels, under the title: the lobby sets it after each connection.
+  Text* hostNotice = Label(w, "HostNotice", rt, {0, 472}, {1000, 110}, "", 28, kGold);
+  hostNotice->gameObject().SetActive(false);
+
   // --- the strip: room list, joining screen, in-room panel ---------------------------------
   GameObject* roomsPanel = Element(w, scene::kRoomsPanel, rt, kStripPos, kStripSize);
   AddImage(roomsPanel, art.panel, kPanelTint, true);
@@ -424,6 +429,7 @@ void AddLobbyToBoardScene(World& w) {
   lobby->waitText = waitText;
   lobby->roomTitle = roomTitle;
   lobby->roomStatus = roomStatus;
+  lobby->hostNotice = hostNotice;
   for (GameObject* g : {modePanel, startButton})
     if (g) lobby->hideInLobby.emplace_back(g);
   for (const char* n : {"MenuShade", "Title"})

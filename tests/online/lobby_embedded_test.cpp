@@ -79,5 +79,54 @@ TEST(LobbyEmbedded, TheFirstWindowServesTheSecondPlaysThroughItAndTakesOverWhenI
   EXPECT_TRUE(b.world.GetService<LocalRoomHost>()->Serving());
 }
 
+// A window asked to host for the local network finds another window serving this machine's
+// port for this machine only: it plays through that one, and its lobby says the network
+// cannot come in and what to do. (The other window's lobby says nothing.)
+TEST(LobbyEmbedded, HostingForTheNetworkBehindALoopbackOnlyWindowSaysSo) {
+  const std::string port = std::to_string(FreeLoopbackPort());
+  const auto configure = [port](const std::string& listen) {
+    return [port, listen](World& w) {
+      auto* host = w.AddService(std::make_unique<LocalRoomHost>(listen + ":" + port));
+      NetClient& net = NetClientOf(w);
+      net.settings.serverUrl = "ws://127.0.0.1:" + port + "/";
+      net.settings.connect = host->Connector(net.settings.serverUrl);
+    };
+  };
+  LobbyDevice a(1, nullptr, 500, configure("127.0.0.1"));
+  a.Enter(kOnlineMode, "Ann");
+  ASSERT_TRUE(StepUntil({&a}, [&] { return a.net().InLobby(); })) << a.Status();
+  // (It never listens on every interface: the port is taken on 127.0.0.1 first.)
+  LobbyDevice b(2, nullptr, 500, configure("0.0.0.0"));
+  b.Enter(kOnlineMode, "Bob");
+  ASSERT_TRUE(StepUntil({&a, &b}, [&] { return b.net().InLobby(); })) << b.Status();
+  const LocalRoomHost& host = *b.world.GetService<LocalRoomHost>();
+  EXPECT_FALSE(host.Serving());
+  EXPECT_EQ(host.reach(), LocalRoomHost::Reach::ThisMachine);
+  ASSERT_TRUE(b.Shown("HostNotice"));
+  const std::string& notice = b.lobby().hostNotice->text;
+  EXPECT_NE(notice.find("for this machine only"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("start this one again with --host-lan"), std::string::npos) << notice;
+  EXPECT_FALSE(a.Shown("HostNotice"));
+  // It still plays: the two meet at a table.
+  a.gm().NumberofplayerSelected("2");
+  a.gm().SelectedMode();
+  ASSERT_TRUE(StepUntil({&a, &b}, [&] { return a.net().InRoom() && !b.net().GetRoomList().empty(); }));
+  b.gm().NumberofplayerSelected("2");
+  b.gm().SelectedMode();
+  ASSERT_TRUE(StepUntil({&a, &b}, [&] { return a.net().PlayerList().size() == 2; }));
+}
+
+TEST(LobbyEmbedded, TheProbeTellsALoopbackOnlyListenerFromNone) {
+  RoomServer server;
+  ASSERT_TRUE(server.Listen("127.0.0.1:0"));
+  EXPECT_EQ(ProbeLocalListener(server.port()), LocalRoomHost::Reach::ThisMachine);
+  EXPECT_EQ(ProbeLocalListener(0), LocalRoomHost::Reach::Unknown);
+  // A listener that holds the second loopback address as well is one the network reaches
+  // the same way (the probe cannot tell the two apart, and need not).
+  RoomServer both;
+  ASSERT_TRUE(both.Listen("127.0.0.2:0"));
+  EXPECT_EQ(ProbeLocalListener(both.port()), LocalRoomHost::Reach::LocalNetwork);
+}
+
 }  // namespace
 }  // namespace ys::lobbytest

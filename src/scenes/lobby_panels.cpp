@@ -40,9 +40,10 @@ GameObject* FindAny(World& w, std::string_view name) {
   return found;
 }
 
-// A back control in the top-left corner of a panel `size` wide and high.
+// A back control in the top-left corner of a panel `size` wide and high, 44 points across
+// (a finger's press); the panel's title keeps clear of it.
 Button* BackButton(World& w, const char* name, Transform* panel, glm::vec2 size, const GameArt& art) {
-  return MakeButton(w, name, panel, {-size.x / 2 + 38, size.y / 2 - 38}, {64, 64}, art.disc, {1, 1, 1, 0.25f},
+  return MakeButton(w, name, panel, {-size.x / 2 + 54, size.y / 2 - 54}, {88, 88}, art.disc, {1, 1, 1, 0.25f},
                     "\u2039", 52);
 }
 
@@ -251,11 +252,11 @@ void RegisterRoomRow(World& w) {
 
 // A player slot of the in-room panel: "Image", "Text", "arrow-left", "arrow-right".
 GameObject* Slot(World& w, Transform* parent, int i, glm::vec2 pos, const GameArt& art, MenuCorvan* lobby) {
-  GameObject* s = Element(w, "Slot" + std::to_string(i), parent, pos, {220, 160});
-  ImageElement(w, "Image", &s->transform(), {0, 22}, {96, 96}, art.disc, {1, 1, 1, 1});
-  Label(w, "Text", &s->transform(), {0, -52}, {220, 40}, "", 30, {1, 1, 1, 1}, true);
-  Button* left = MakeButton(w, "arrow-left", &s->transform(), {-80, 22}, {48, 64}, art.button, kDim, "\u2039", 44);
-  Button* right = MakeButton(w, "arrow-right", &s->transform(), {80, 22}, {48, 64}, art.button, kDim, "\u203A", 44);
+  GameObject* s = Element(w, "Slot" + std::to_string(i), parent, pos, {220, 110});
+  ImageElement(w, "Image", &s->transform(), {0, 24}, {64, 64}, art.disc, {1, 1, 1, 1});
+  Label(w, "Text", &s->transform(), {0, -24}, {220, 30}, "", 26, {1, 1, 1, 1}, true);
+  Button* left = MakeButton(w, "arrow-left", &s->transform(), {-76, 24}, {48, 64}, art.button, kDim, "\u2039", 44);
+  Button* right = MakeButton(w, "arrow-right", &s->transform(), {76, 24}, {48, 64}, art.button, kDim, "\u203A", 44);
   OnClick<MenuCorvan>(left, lobby, [](MenuCorvan& m) { m.PreviousCar(); });
   OnClick<MenuCorvan>(right, lobby, [](MenuCorvan& m) { m.NextCar(); });
   left->gameObject().SetActive(false);
@@ -288,7 +289,7 @@ void AddLobbyToBoardScene(World& w) {
   GameObject* nick = Element(w, scene::kNickPanel, rt, {0, 0}, nickSize);
   AddImage(nick, art.panel, kPanelTint, true);
   Transform* nt = &nick->transform();
-  Label(w, "Title", nt, {0, 190}, {700, 80}, "Your name", 52, {1, 1, 1, 1}, true);
+  Label(w, "Title", nt, {0, 190}, {500, 80}, "Your name", 52, {1, 1, 1, 1}, true);
   InputField* nickField = TextField(w, scene::kNickInput, nt, {0, 50}, {560, 100}, "Type a name", 40, art);
   Label(w, "Rule", nt, {0, -40}, {700, 44}, "1 to 16 characters, no \"_\"", 28, kSoft);
   Button* nickOk = MakeButton(w, scene::kNickOk, nt, {0, -170}, {320, 110}, art.button, kAccent, "OK", 52);
@@ -300,7 +301,7 @@ void AddLobbyToBoardScene(World& w) {
   GameObject* friends = Element(w, scene::kFriendsPanel, rt, {0, 0}, friendsSize);
   AddImage(friends, art.panel, kPanelTint, true);
   Transform* ft = &friends->transform();
-  Label(w, "Title", ft, {0, 310}, {700, 70}, "Play with Friends", 50, {1, 1, 1, 1}, true);
+  Label(w, "Title", ft, {0, 310}, {540, 70}, "Play with Friends", 46, {1, 1, 1, 1}, true);
   Button* fTwo = MakeButton(w, scene::kFriendsTwo, ft, {-130, 205}, {200, 110}, art.panel, kBlue, "2", 70);
   Button* fFour = MakeButton(w, scene::kFriendsFour, ft, {130, 205}, {200, 110}, art.panel, kDim, "4", 70);
   ImageElement(w, "FeeBg", ft, {0, 80}, {260, 84}, art.button, {0, 0, 0, 0.4f});
@@ -378,25 +379,31 @@ void AddLobbyToBoardScene(World& w) {
   AddImage(inRoom, art.panel, kPanelTint, true);
   Transform* it = &inRoom->transform();
   // A private room's name is shown large, to be read out to a friend.
-  Label(w, "NameCaption", it, {0, 150}, {900, 32}, "", 26, kSoft);
-  Text* privateName = Label(w, "privateroomnameshow", it, {0, 108}, {900, 68}, "", 62, kGold, true);
+  // From the top: the name (or a public table's title), the slots, what the room waits for,
+  // and the controls, 44 points high.
+  Label(w, "NameCaption", it, {0, 152}, {900, 28}, "", 24, kSoft);
+  Text* privateName = Label(w, "privateroomnameshow", it, {0, 104}, {900, 62}, "", 62, kGold, true);
   Text* roomTitle = Label(w, "RoomTitle", it, {0, 140}, {900, 44}, "", 32, {1, 1, 1, 1}, true);
   std::vector<Ref<GameObject>> slots;
   for (int i = 0; i < 4; ++i)
-    slots.emplace_back(Slot(w, it, i, {-360.0f + 240.0f * static_cast<float>(i), 2}, art, lobby));
-  Text* roomStatus = Label(w, "RoomStatus", it, {0, -84}, {940, 40}, "", 30, kSoft, true);
-  Button* leave = MakeButton(w, scene::kLeaveRoom, it, {-250, -134}, {300, 64}, art.button, kDim, "Leave", 36);
-  Button* startMatch = MakeButton(w, scene::kStartMatch, it, {250, -134}, {300, 64}, art.button, kAccent, "Start", 40);
+    slots.emplace_back(Slot(w, it, i, {-360.0f + 240.0f * static_cast<float>(i), 12}, art, lobby));
+  Text* roomStatus = Label(w, "RoomStatus", it, {0, -46}, {940, 30}, "", 26, kSoft, true);
+  Button* leave = MakeButton(w, scene::kLeaveRoom, it, {-250, -122}, {300, 88}, art.button, kDim, "Leave", 38);
+  Button* startMatch = MakeButton(w, scene::kStartMatch, it, {250, -122}, {300, 88}, art.button, kAccent, "Start", 42);
   startMatch->gameObject().SetActive(false);
   inRoom->SetActive(false);
 
   // --- not full yet -------------------------------------------------------------------------
-  GameObject* notFull = Element(w, scene::kNotFullPanel, rt, {0, 0}, {700, 380});
-  AddImage(notFull, art.panel, {0.1f, 0.1f, 0.12f, 0.97f}, true);
-  Label(w, "Text", &notFull->transform(), {0, 90}, {640, 70}, "The room is not full yet", 44, kGold, true);
-  Label(w, "Detail", &notFull->transform(), {0, 20}, {640, 50}, "Start once every seat is taken.", 30,
-        {1, 1, 1, 1});
-  Button* notFullOk = MakeButton(w, scene::kNotFullOk, &notFull->transform(), {0, -110}, {300, 100}, art.button,
+  // Over everything, on a shade that dims the screen and takes its taps until OK.
+  GameObject* notFull = Stretched(w, scene::kNotFullPanel, rt);
+  ImageElement(w, "Shade", &notFull->transform(), {0, 0}, {1080, 1920}, nullptr, kShade)
+      ->GetComponent<Image>()
+      ->raycastTarget = true;
+  GameObject* card = ImageElement(w, "Card", &notFull->transform(), {0, 0}, {700, 380}, art.panel,
+                                  {0.1f, 0.1f, 0.12f, 0.97f});
+  Label(w, "Text", &card->transform(), {0, 90}, {640, 70}, "The room is not full yet", 44, kGold, true);
+  Label(w, "Detail", &card->transform(), {0, 20}, {640, 50}, "Start once every seat is taken.", 30, {1, 1, 1, 1});
+  Button* notFullOk = MakeButton(w, scene::kNotFullOk, &card->transform(), {0, -110}, {300, 100}, art.button,
                                  kAccent, "OK", 44);
   notFull->SetActive(false);
 

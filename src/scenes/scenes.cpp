@@ -207,7 +207,8 @@ void BuildBoardScene(World& w) {
   Transform* ct = &countPanel->transform();
   Image* countBg = AddImage(countPanel, art.panel, {0.08f, 0.12f, 0.18f, 0.85f});
   (void)countBg;
-  Label(w, "Title", ct, {0, 300}, {700, 80}, "How many players?", 52, {1, 1, 1, 1}, true);  // child 0
+  // The title keeps clear of the back control in the corner.
+  Label(w, "Title", ct, {0, 300}, {540, 80}, "How many players?", 46, {1, 1, 1, 1}, true);  // child 0
   Button* two = MakeButton(w, scene::kPlayersTwo, ct, {-150, 140}, {240, 160}, art.panel, kBlue, "2", 90);  // 1
   Button* four = MakeButton(w, scene::kPlayersFour, ct, {150, 140}, {240, 160}, art.panel, {0.35f, 0.4f, 0.5f, 1},
                             "4", 90);  // 2
@@ -222,7 +223,7 @@ void BuildBoardScene(World& w) {
   Button* confirm = MakeButton(w, scene::kPlayersConfirm, ct, {0, -230}, {420, 120}, art.button, kAccent, "Next",
                                52);  // child 4
   // Back to the start screen: the last child, after every child the game reads by index.
-  Button* countBack = MakeButton(w, scene::kCountBackButton, ct, {-310, 310}, {88, 88}, art.disc,
+  Button* countBack = MakeButton(w, scene::kCountBackButton, ct, {-326, 326}, {88, 88}, art.disc,
                                  {1, 1, 1, 0.25f}, "\u2039", 52);
   countPanel->SetActive(false);
 
@@ -237,7 +238,7 @@ void BuildBoardScene(World& w) {
   // Colour choice and start.
   GameObject* colourPanel = Element(w, "colorselectionpnl", mt, {0, 0}, {760, 760});
   AddImage(colourPanel, art.panel, {0.08f, 0.12f, 0.18f, 0.85f});
-  Label(w, "Title", &colourPanel->transform(), {0, 300}, {700, 80}, "Choose your colour", 52, {1, 1, 1, 1}, true);
+  Label(w, "Title", &colourPanel->transform(), {0, 300}, {540, 80}, "Choose your colour", 46, {1, 1, 1, 1}, true);
   std::vector<Button*> colourButtons;
   for (int c = 0; c < 4; ++c) {
     const glm::vec2 pos{(c % 2) ? 150.0f : -150.0f, (c < 2) ? 140.0f : -40.0f};
@@ -247,7 +248,7 @@ void BuildBoardScene(World& w) {
   }
   Button* start = MakeButton(w, scene::kStartButton, &colourPanel->transform(), {0, -240}, {420, 120}, art.button,
                              kAccent, "Start", 56);
-  Button* colourBack = MakeButton(w, scene::kColourBackButton, &colourPanel->transform(), {-310, 310}, {88, 88},
+  Button* colourBack = MakeButton(w, scene::kColourBackButton, &colourPanel->transform(), {-326, 326}, {88, 88},
                                   art.disc, {1, 1, 1, 0.25f}, "\u2039", 52);
   colourPanel->SetActive(false);
 

@@ -55,6 +55,42 @@ struct LobbyScreens : ::testing::TestWithParam<std::pair<int, int>> {
           << panel << ": " << b->gameObject().name << " is covered by " << (hit ? hit->gameObject().name : "nothing");
     }
   }
+  // Nothing shown on the start screen runs into anything else: no two controls, no control
+  // and a text outside it, no two texts share a pixel (by their boxes; the texts are laid out
+  // so that their boxes hold their letters). A control's own labels and the decorations
+  // drawn behind them are not checked.
+  void ExpectApart(const std::string& step) {
+    struct Box { std::string name; glm::vec2 lo, hi; GameObject* g; bool control; };
+    std::vector<Box> boxes;
+    GameObject* root = s.world().Find("StartScreen");
+    ASSERT_NE(root, nullptr);
+    auto boxOf = [](GameObject& g, bool control) {
+      const auto c = g.GetComponent<RectTransform>()->WorldCorners();
+      Box b{g.name, c[0], c[0], &g, control};
+      for (glm::vec2 p : c) b.lo = glm::min(b.lo, p), b.hi = glm::max(b.hi, p);
+      return b;
+    };
+    // A card shown on a shade (the room is not full yet) stands alone: what lies under the
+    // shade is not checked against it.
+    if (GameObject* modal = s.world().Find(scene::kNotFullPanel)) root = modal;
+    std::vector<Button*> buttons = root->GetComponentsInChildren<Button>();
+    for (Button* b : buttons) boxes.push_back(boxOf(b->gameObject(), true));
+    for (Text* t : root->GetComponentsInChildren<Text>()) {
+      if (t->text.empty() || !t->enabled() || !t->GetComponent<RectTransform>()) continue;
+      bool own = false;  // a control's caption or label
+      for (Button* b : buttons) own = own || IsWithin(t->gameObject(), b->gameObject());
+      if (!own) boxes.push_back(boxOf(t->gameObject(), false));
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        const Box &a = boxes[i], &b = boxes[j];
+        if (IsWithin(*a.g, *b.g) || IsWithin(*b.g, *a.g)) continue;
+        const glm::vec2 lo = glm::max(a.lo, b.lo), hi = glm::min(a.hi, b.hi);
+        const bool overlap = hi.x - lo.x > 0.5f && hi.y - lo.y > 0.5f;
+        EXPECT_FALSE(overlap) << step << ": " << a.name << " and " << b.name << " overlap by " << hi.x - lo.x << " x "
+                              << hi.y - lo.y;
+      }
+  }
   // Pixels in the text's box that are not the panel's dark face: its letters.
   int Letters(const Picture& pic, const char* name) {
     GameObject* g = s.world().Find(name);
@@ -78,6 +114,7 @@ TEST_P(LobbyScreens, APublicTableFromTheStartScreenToTheFullRoom) {
   ASSERT_NE(s.world().Find(scene::kNickPanel), nullptr);
   EXPECT_EQ(lobby().edtNickname->text, "Ann") << "the stored name is offered";
   Picture pic = Shot("nickname");
+  ExpectApart("nickname");
   EXPECT_GT(Count(s, pic, CanvasOf(*s.world().Find(scene::kNickInput)), {200, 30}, [](Rgb p) { return p.r < 80; }),
             50)
       << "the offered name is drawn in the field";
@@ -94,6 +131,7 @@ TEST_P(LobbyScreens, APublicTableFromTheStartScreenToTheFullRoom) {
   ASSERT_TRUE(Until([&] { return lobby().rooms.size() == 1; }, {&other}));
   s.Run(1);
   pic = Shot("tables");
+  ExpectApart("tables");
   EXPECT_EQ(s.world().Find(scene::kNickPanel), nullptr);
   ExpectPressable("playerselectionforonlineMultpnl");
   ExpectPressable(scene::kRoomsPanel);
@@ -110,6 +148,7 @@ TEST_P(LobbyScreens, APublicTableFromTheStartScreenToTheFullRoom) {
   ASSERT_TRUE(Until([&] { return slotName(0) == "Bob" && slotName(1) == "Ann"; }, {&other}));
   s.Run(1);
   pic = Shot("in-room");
+  ExpectApart("in-room");
   EXPECT_EQ(s.world().Find(scene::kStartMatch), nullptr) << "only the room's creator can start";
   EXPECT_NE(s.world().Find("colorselectionpnl"), nullptr) << "the colour is chosen while waiting";
   EXPECT_EQ(s.world().Find(scene::kStartButton), nullptr) << "the colour panel has no start of its own online";
@@ -171,6 +210,7 @@ TEST_P(LobbyScreens, TheRoomListScrollsToEveryTableByDragWheelAndArrows) {
   auto slice = [&](size_t from) { return std::vector<std::string>(order.begin() + from, order.begin() + from + 3); };
   EXPECT_EQ(shown(), slice(0));
   Picture pic = Shot("many-tables");
+  ExpectApart("many-tables");
   ExpectPressable(scene::kRoomsPanel);
   EXPECT_EQ(s.world().Find(scene::kRoomsUp)->GetComponent<Button>()->interactable, false) << "at the top already";
   // The controls take a finger: 44 points on a phone of 540 points.
@@ -225,6 +265,7 @@ TEST_P(LobbyScreens, TheRoomListScrollsToEveryTableByDragWheelAndArrows) {
   EXPECT_EQ(shown(), slice(2));
   EXPECT_FALSE(NetClientOf(s.world()).InRoom()) << "a drag is not a press";
   Shot("many-tables-scrolled");
+  ExpectApart("many-tables-scrolled");
 
   // The full table's row is shown but does nothing when pressed.
   in.InjectMouseMove(overList);
@@ -255,11 +296,53 @@ TEST_P(LobbyScreens, TheRoomListScrollsToEveryTableByDragWheelAndArrows) {
   EXPECT_EQ(NetClientOf(s.world()).CurrentRoom()->Name(), order.back());
 }
 
+// The panels the other tests pass through too quickly or not at all: a table of four with
+// its four slots, the joining screen, and the line about who can reach the rooms.
+TEST_P(LobbyScreens, ATableOfFourTheJoiningScreenAndTheHostNoticeStandApart) {
+  s.Tap(scene::kModeOnline);
+  s.Tap(scene::kNickOk);
+  ASSERT_TRUE(Until([&] { return NetClientOf(s.world()).InLobby(); }));
+  s.Tap(scene::kPlayersFour);
+  s.Tap(scene::kPlayersConfirm);
+  ASSERT_TRUE(Until([&] { return s.world().Find(scene::kInRoomPanel) != nullptr; }));
+  lobbytest::LobbyDevice other(97, &hub, 800);
+  other.Enter(kOnlineMode, "Bob");
+  ASSERT_TRUE(Until([&] { return other.net().InLobby() && !other.net().GetRoomList().empty(); }, {&other}));
+  other.gm().NumberofplayerSelected("4");
+  other.gm().SelectedMode();
+  ASSERT_TRUE(Until([&] { return lobby().roomStatus->text == "Waiting for 2 more players (2/4)"; }, {&other}));
+  s.Run(1);
+  Shot("four-seats");
+  ExpectApart("four-seats");
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(lobby().playerMenus[i]->activeInHierarchy()) << "slot " << i;
+  ExpectPressable(scene::kInRoomPanel);
+
+  // The joining screen in the strip, with its longest line.
+  lobby().carPanel->SetActive(false);
+  lobby().WaitPanel->SetActive(true);
+  lobby().waitText->text = "Looking for a table of 4 (fee 1000)...";
+  Shot("joining");
+  ExpectApart("joining");
+  ExpectPressable(scene::kWaitPanel);
+  lobby().WaitPanel->SetActive(false);
+  lobby().carPanel->SetActive(true);
+
+  // The longest line about the rooms' reach, above the middle panel.
+  lobby().hostNotice->text =
+      "Another game window already serves the rooms here, for this machine only: players on your network cannot "
+      "join. To host for them, close the other game windows and start this one again with --host-lan.";
+  lobby().hostNotice->gameObject().SetActive(true);
+  const Picture pic = Shot("host-notice");
+  ExpectApart("host-notice");
+  EXPECT_GT(Letters(pic, "HostNotice"), 200) << "the notice is drawn";
+}
+
 TEST_P(LobbyScreens, APrivateRoomShowsItsNameLargeAndTheCreatorsStart) {
   s.Tap(scene::kModeFriends);
   s.Tap(scene::kNickOk);
   ASSERT_TRUE(Until([&] { return NetClientOf(s.world()).InLobby(); }));
   Picture pic = Shot("friends");
+  ExpectApart("friends");
   ExpectPressable(scene::kFriendsPanel);
   EXPECT_EQ(s.world().Find(scene::kRoomsPanel), nullptr) << "private rooms are not listed";
   s.Tap(scene::kFriendsFeeUp);
@@ -269,6 +352,7 @@ TEST_P(LobbyScreens, APrivateRoomShowsItsNameLargeAndTheCreatorsStart) {
   ASSERT_TRUE(Until([&] { return s.world().Find(scene::kStartMatch) != nullptr; }));
   s.Run(1);
   pic = Shot("private-room");
+  ExpectApart("private-room");
   const std::string name = NetClientOf(s.world()).CurrentRoom()->Name();
   EXPECT_EQ(lobby().privateroomnameshow->text, name);
   EXPECT_GE(lobby().privateroomnameshow->fontSize, 60) << "large enough to read out";
@@ -281,6 +365,7 @@ TEST_P(LobbyScreens, APrivateRoomShowsItsNameLargeAndTheCreatorsStart) {
   s.Tap(scene::kStartMatch);
   ASSERT_NE(s.world().Find(scene::kNotFullPanel), nullptr);
   Shot("not-full");
+  ExpectApart("not-full");
   ExpectPressable(scene::kNotFullPanel);
   s.Tap(scene::kNotFullOk);
   EXPECT_EQ(s.world().Find(scene::kNotFullPanel), nullptr);
@@ -304,6 +389,7 @@ TEST_P(LobbyScreens, FailuresAreSaidOnTheStatusLine) {
   lobby().edtNickname->text = "bad_name";
   s.Tap(scene::kNickOk);
   Picture pic = Shot("bad-name");
+  ExpectApart("bad-name");
   EXPECT_EQ(lobby().messages->text, "A name cannot contain \"_\"");
   EXPECT_GT(Letters(pic, scene::kStatusLine), 100) << "the line is drawn";
   lobby().edtNickname->text = "Ann";
@@ -313,6 +399,7 @@ TEST_P(LobbyScreens, FailuresAreSaidOnTheStatusLine) {
   ASSERT_TRUE(Until([&] { return lobby().messages->text == "No room named \"Private1\" was found"; }));
   s.Run(1);
   pic = Shot("not-found");
+  ExpectApart("not-found");
   EXPECT_GT(Letters(pic, scene::kStatusLine), 100);
   ExpectPressable(scene::kFriendsPanel);
   // A way back from the lobby to the start screen.

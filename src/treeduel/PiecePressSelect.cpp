@@ -76,10 +76,14 @@ void PiecePressSelect::Deselect(SelectablePiece* selectable) {
 }
 
 void PiecePressSelect::DeselectAll() {
-  auto list = std::move(CurrentSelectables);
-  CurrentSelectables.clear();
+  // As a finger lift does: a node still in the supply goes back to its spot (a turn that
+  // passes while its mover holds a node would leave it hanging in the air).
+  auto list = CurrentSelectables;
   for (auto& r : list)
-    if (SelectablePiece* s = r.get()) s->Deselect();
+    if (SelectablePiece* s = r.get()) Deselect(s);
+  for (auto& r : CurrentSelectables)
+    if (SelectablePiece* s = r.get()) s->Deselect();  // those that hang in the tree
+  CurrentSelectables.clear();
 }
 
 SelectablePiece* PiecePressSelect::SelectableUnder(glm::vec2 screen) {

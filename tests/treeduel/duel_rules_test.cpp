@@ -217,9 +217,17 @@ TEST_F(DuelFixture, UnknownNamesAndMalformedCallsChangeNothing) {
 TEST_F(DuelFixture, TheMoversBarRunningOutConfirmsItsPendingNodeOrPassesItsTurn) {
   auto bars = [](DuelDevice& d) -> InGameUIManager& { return *d.Find(kManagerName)->GetComponent<InGameUIManager>(); };
   ASSERT_TRUE(bars(*m).isActiveAndEnabled());
-  // Without a pending node the turn passes.
+  // Without a pending node the turn passes; a node the master holds goes back to its spot.
+  m->SelectOwn("M-SingleNode4");
+  GameObject* held = m->Find("M-SingleNode4");
+  const glm::vec3 spot = held->transform().localPosition;
+  held->transform().SetPosition(held->transform().position() + glm::vec3(0, 3, 0));
   bars(*m).MyTimeImg->fillAmount = 0.5f / InGameUIManager::kTurnSeconds;
   Rounds(40);
+  EXPECT_FALSE(held->GetComponent<SelectablePiece>()->isSelected);
+  EXPECT_NEAR(held->transform().localPosition.y, 0, 1e-4f);
+  EXPECT_NEAR(held->transform().localPosition.x, spot.x, 1e-4f);
+  EXPECT_NEAR(held->transform().localScale.x, 0.1f, 1e-6f);
   EXPECT_FALSE(m->gm().IsMasterTurn);
   EXPECT_FALSE(c->gm().IsMasterTurn);
   EXPECT_TRUE(c->gm().placements().empty());

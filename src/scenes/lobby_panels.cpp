@@ -166,6 +166,14 @@ class RoomListLayout : public Behaviour {
   std::vector<Transform*> live_;  // this frame's rows, in list order
 };
 
+// Puts its object last among its siblings once the scene is built: the lobby is then drawn
+// over the start screen's top bar, which the app shell adds after it, so the card shown on
+// a shade dims the whole screen.
+class DrawnLast : public Behaviour {
+ public:
+  void Start() override { transform().SetAsLastSibling(); }
+};
+
 // Draws what a field holds, also when it was filled in by the game (the stored name), and
 // its grey hint only while nothing is typed.
 class FieldHint : public Behaviour {
@@ -282,6 +290,7 @@ void AddLobbyToBoardScene(World& w) {
   view->viewID = kLobbyViewId;
 
   GameObject* root = Stretched(w, scene::kLobby, &startScreen->transform());
+  root->AddComponent<DrawnLast>();
   Transform* rt = &root->transform();
 
   // --- nickname ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "platform/engine/engine.h"
 #include "platform/host/sdlsession.h"
 #include "platform/host/view3d.h"
+#include "platform/media/meshrenderer.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect.h"
 
@@ -517,8 +518,16 @@ struct UiRenderer::Impl {
     return h;
   }
 
+  // A World with an enabled 3D camera: its view changes without the interface knowing
+  // (bodies fall, the camera orbits, a camera comes on), so every frame is drawn whole.
+  static bool Has3DView(World& world) {
+    const auto* scene = world.GetService<Scene3D>();
+    return scene && !scene->cameras.empty();
+  }
+
   static uint64_t Signature(World& world, int width, int height) {
     uint64_t h = static_cast<uint64_t>(width) * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(height);
+    if (Has3DView(world)) h ^= static_cast<uint64_t>(world.time().frameCount) * 0xC2B2AE3D27D4EB4Full;
     for (const CanvasGraphic& cg : GraphicsInDrawOrder(world)) h = (h ^ Digest(cg, width, height)) * 1099511628211ull;
     return h;
   }
@@ -669,8 +678,9 @@ struct UiRenderer::Impl {
 
   std::vector<PixelRect> DrawChanged(World& world, int width, int height) {
     const std::vector<CanvasGraphic> items = GraphicsInDrawOrder(world);
-    // The 3D view changes without the interface knowing: with one, every frame is whole.
-    bool sameList = !drew3d && shownValid && shownW == width && shownH == height && items.size() == shown.size();
+    // The 3D view changes without the interface knowing: with one, every frame is whole
+    // (also the first frame after a 3D camera came on).
+    bool sameList = !drew3d && !Has3DView(world) && shownValid && shownW == width && shownH == height && items.size() == shown.size();
     for (size_t i = 0; sameList && i < items.size(); ++i) sameList = items[i].graphic == shown[i].graphic;
     if (!sameList) {
       Draw(world, width, height);

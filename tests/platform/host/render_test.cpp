@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/host/offscreen.h"
+#include "platform/ui/camera3d.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect.h"
 
@@ -445,6 +446,29 @@ TEST_F(UiFixture, ChangedRectanglesGiveTheSamePictureAsAWholeFrame) {
   const std::vector<PixelRect> rects = kept.DrawChanged(world);
   ASSERT_EQ(rects.size(), 1u);
   EXPECT_LT(rects[0].w * rects[0].h, 200 * 200 / 4);
+}
+
+// A 3D camera coming on later (the duel's AR camera once the tree base is there) shows at
+// once, and from then on every frame is drawn whole: the 3D view changes without the
+// interface knowing.
+TEST_F(UiFixture, AThreeDCameraThatComesOnLaterIsDrawnAtOnceAndEveryFrame) {
+  OffscreenTarget kept(200, 200);
+  ASSERT_TRUE(kept.valid());
+  ASSERT_EQ(kept.DrawChanged(world).size(), 1u);
+  ASSERT_TRUE(kept.DrawChanged(world).empty());
+  GameObject* cam = world.CreateGameObject("ARCam");
+  cam->SetActive(false);
+  cam->AddComponent<Camera3D>();
+  world.Step(1.0f / 60);
+  EXPECT_TRUE(kept.DrawChanged(world).empty()) << "no camera on yet";
+  cam->SetActive(true);
+  world.Step(1.0f / 60);
+  for (int frame = 0; frame < 2; ++frame) {
+    const std::vector<PixelRect> rects = kept.DrawChanged(world);
+    ASSERT_EQ(rects.size(), 1u) << "frame " << frame;
+    EXPECT_EQ(rects[0].w * rects[0].h, 200 * 200) << "frame " << frame;
+    world.Step(1.0f / 60);
+  }
 }
 
 }  // namespace

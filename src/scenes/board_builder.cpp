@@ -1,6 +1,7 @@
 // board_builder.cpp - a 15 x 15 cross board as scene objects: the picture area, the four
 // colour groups of tokens and the squares (track, home columns, final home squares, yard
-// slots), each square a trigger with its occupancy component, and each token's path.
+// slots), each square a trigger with its occupancy component, each token's path, and over
+// them the squares' tap area with its chooser.
 // Depends on: board components (cookie, locationManager), online seams (cookieMul,
 // locationmangermultiplayer), physics2d, ui, board_layout.h, board_picture.h.
 #include <cstdio>
@@ -13,8 +14,11 @@
 #include "platform/physics2d/collider2d.h"
 #include "scenes/board_layout.h"
 #include "scenes/board_picture.h"
+#include "scenes/movable_cue.h"
 #include "scenes/scene_parts.h"
 #include "scenes/scene_ui.h"
+#include "scenes/square_chooser.h"
+#include "scenes/token_taps.h"
 
 namespace ys {
 
@@ -112,8 +116,9 @@ BuiltBoard BuildBoard(World& w, Transform* parent, const std::string& name, bool
       box->isTrigger = true;
       box->size = {kColliderSize, kColliderSize};
       ImageElement(w, "Cap", &tok->transform(), {0, 0}, {kTokenSize, kTokenSize}, art.tokenCap);
-      GameObject* hi = ImageElement(w, "Highlight", &tok->transform(), {0, 0}, {kTokenSize * 1.4f, kTokenSize * 1.4f},
-                                    art.tokenHighlight);
+      GameObject* hi = ImageElement(w, "Highlight", &tok->transform(), {0, 0}, {kTokenSize * 1.65f, kTokenSize * 1.65f},
+                                    MovableCue::RingSprite());
+      hi->AddComponent<MovableCue>()->size = kTokenSize * 1.65f;
       hi->SetActive(false);
 
       std::vector<Ref<GameObject>> path;
@@ -142,6 +147,16 @@ BuiltBoard BuildBoard(World& w, Transform* parent, const std::string& name, bool
       b.tokens[c][t] = tok;
     }
   }
+
+  // Over the tokens: the squares' tap area (hit by taps, never drawn), and the chooser it opens.
+  GameObject* taps = Element(w, "TokenTaps", &b.root->transform(), {0, 0}, {board::kBoardSize, board::kBoardSize});
+  taps->AddComponent<Graphic>();
+  taps->AddComponent<TapArea>();
+  auto* tokenTaps = taps->AddComponent<TokenTaps>();
+  tokenTaps->chooser = SquareChooser::Build(w, &b.root->transform(), tokenTaps, art);
+  for (const auto& colour : b.tokens)
+    for (GameObject* tok : colour)
+      if (GameObject* hi = tok->transform().GetChildObject(1)) hi->GetComponent<MovableCue>()->taps = tokenTaps;
   return b;
 }
 

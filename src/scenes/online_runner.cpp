@@ -36,8 +36,8 @@ namespace {
 constexpr const char* kNames[] = {"Ann", "Bob", "Cid", "Dee"};
 constexpr int64_t kSetupFrames = 3000;  // bound on every set-up wait (50 s of frames)
 
-// Plays seat 0 of its device: taps the die when it can be thrown, then the first highlighted
-// token of the seat when a throw waits for its token.
+// Plays seat 0 of its device: taps the die when it can be thrown, then the square of the first
+// highlighted token of the seat when a throw waits for its token.
 class OnlineTapper : public Behaviour {
  public:
   int reactionFrames = 1;
@@ -68,7 +68,8 @@ class OnlineTapper : public Behaviour {
     }
     if (++waited_ <= reactionFrames) return;
     waited_ = 0;
-    (void)TapControl(world(), target);
+    if (dice->die && target == &dice->die->gameObject()) (void)TapControl(world(), target);
+    else (void)TapSquareOf(world(), target);  // a token: a tap on its square
   }
 
  private:

@@ -8,6 +8,7 @@
 #include "platform/ui/eventsystem.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect.h"
+#include "scenes/token_taps.h"
 
 namespace ys {
 
@@ -50,6 +51,26 @@ TapResult TapControl(World& w, GameObject* control) {
   }
   b->Press();
   return TapResult::Pressed;
+}
+
+bool TapSquareOf(World& w, GameObject* token) {
+  Transform* group = token ? token->transform().parent() : nullptr;
+  Transform* board = group ? group->parent() : nullptr;
+  Transform* layer = board ? board->Find("TokenTaps") : nullptr;
+  auto* taps = layer ? layer->gameObject().GetComponent<TokenTaps>() : nullptr;
+  auto* area = layer ? layer->gameObject().GetComponent<TapArea>() : nullptr;
+  Canvas* canvas = layer ? layer->gameObject().GetComponentInParent<Canvas>() : nullptr;
+  const Screen* screen = w.GetService<Screen>();
+  if (!taps || !area || !canvas || !screen) return false;
+  const std::optional<glm::vec2> point = taps->TapPointFor(token);
+  if (!point) return false;
+  const glm::vec2 at = canvas->CanvasToScreen(*point, screen->width, screen->height);
+  // A tap the board's area would receive goes through the event system; when something
+  // covers the board there (an advert, a toast), the area hears the tap directly.
+  Graphic* hit = UiService::Current(w) ? UiService::RaycastScreen(w, at) : nullptr;
+  if (hit && SelectableAt(&hit->gameObject()) == area) UiService::Tap(w, at);
+  else area->TapAt(at);
+  return true;
 }
 
 void BuiltInTapper::Start() {
@@ -109,18 +130,15 @@ void BuiltInTapper::Update() {
   }
   if (++waited_ <= reactionFrames) return;
   waited_ = 0;
-  // The die and the tokens are pressed as the event system's click does; the screen hit test
-  // of TapControl (a walk over every object) is kept for the start screens' presses.
-  Button* button = nullptr;
-  if (token) {
-    for (const TokenParts& t : PartsOf(seat).tokens)
-      if (t.token.get() == token) button = t.button.get();
-  } else {
-    button = dieButton;
-  }
-  if (!button || !button->IsInteractable()) return;
+  // A token is moved as a finger would: a tap on its square, away from its picture, through
+  // the board's tap area. The die is pressed as the event system's click does.
   const int64_t frame = world().time().frameCount;
-  button->Press();
+  if (token) {
+    if (!TapSquareOf(world(), token)) return;
+  } else {
+    if (!dieButton || !dieButton->IsInteractable()) return;
+    dieButton->Press();
+  }
   if (record) {
     if (token) {
       record->lastToken = token;

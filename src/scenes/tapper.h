@@ -1,11 +1,11 @@
 // tapper.h - the built-in player of the headless runner (and of the window's demo): on the
 // turn of a seat it plays, it taps the die when the die can be tapped, then the first
-// highlighted token in the seat's token order, pressing their buttons as the event system's
-// click does. TapControl hit-tests a control at its place on the screen, as a finger would (a
-// control covered by another one is pressed directly); the runner presses the start screens
-// with it. The tapper plays "PlayerOne" in "Computer" mode, every seat in "Local Multiplayer"
-// when told to.
-// Depends on: engine, ui; DiceRoll, Player, GameManager (board).
+// highlighted token in the seat's token order. The die's button is pressed as the event
+// system's click does; the token is moved by a tap on its square (TapSquareOf). TapControl
+// hit-tests a control at its place on the screen, as a finger would (a control covered by
+// another one is pressed directly); the runner presses the start screens with it. The tapper
+// plays "PlayerOne" in "Computer" mode, every seat in "Local Multiplayer" when told to.
+// Depends on: engine, ui; DiceRoll, Player, GameManager (board); token_taps.h.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -21,6 +21,11 @@ class Button;
 // button that can be pressed now.
 enum class TapResult { None, Tapped, Pressed };
 TapResult TapControl(World& w, GameObject* control);
+
+// Taps the token's square as a finger would, off the token's own picture (in the yard, the
+// far side of the yard); the board's tap area moves the square's first movable token. False
+// when the token is on no board.
+bool TapSquareOf(World& w, GameObject* token);
 
 // What the tapper did last (read by the match observer to tell taps from automatic moves).
 struct TapRecord {

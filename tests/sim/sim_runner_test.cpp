@@ -149,6 +149,29 @@ TEST(SimRunner, TwoPlayerLocalMatchPlayedByTheTapperFinishes) {
   EXPECT_TRUE(tapped) << "some moves come from taps";
 }
 
+// The tapper moves tokens only by taps on their squares. With scripted sixes that crowd the
+// start squares, every tap it makes moves a token, and the referee finds no rule broken on
+// any frame of the whole match.
+TEST(SimRunner, EveryTapOnASquareMovesATokenInAScriptedPassAndPlayMatch) {
+  SimOptions o;
+  o.players = 4;
+  o.mode = "Local Multiplayer";
+  o.colour = "Blue";
+  o.seed = 3;
+  o.dice = {6, 6, 2, 6, 6, 3, 6, 6, 1, 6, 6, 4, 6, 5, 6, 2, 6, 6, 6, 1, 3, 6, 2, 6, 4, 1, 6, 6, 5, 2};
+  std::ostringstream log;
+  SimRunner r(o, &log);
+  const MatchResult m = r.RunMatch();
+  ASSERT_TRUE(m.finished) << "frames " << m.frames;
+  EXPECT_EQ(m.violation, "") << "frame " << m.violationFrame;
+  const std::vector<json> ev = Lines(log.str());
+  CheckStory(ev, 0, 4);
+  int tapped = 0;
+  for (const json& e : ev) tapped += e["ev"] == "move" && e["auto"] == false;
+  EXPECT_GT(tapped, 20);
+  EXPECT_EQ(tapped, r.taps().tokenTaps) << "each tap on a square moved its token";
+}
+
 // Scripted faces are the first throws; seat 0 brings a token out with its six.
 TEST(SimRunner, ScriptedDiceAreTheThrowsInOrder) {
   SimOptions o;

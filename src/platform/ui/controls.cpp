@@ -12,6 +12,10 @@ void Button::Press() {
   if (IsInteractable()) onClick.Invoke();
 }
 
+void TapArea::TapAt(glm::vec2 screen) {
+  if (IsInteractable() && onTap) onTap(screen);
+}
+
 // --- InputField -------------------------------------------------------------------
 
 namespace {

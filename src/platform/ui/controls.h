@@ -1,4 +1,4 @@
-// controls.h - interactive interface elements: Button, InputField, ScrollRect.
+// controls.h - interactive interface elements: Button, TapArea, InputField, ScrollRect.
 // Depends on: engine, ui/graphic.h. Pointer input reaches them through the EventSystem.
 #pragma once
 #include <functional>
@@ -37,6 +37,17 @@ class Button : public Selectable {
   UiEvent onClick;
   // Runs the listeners as a tap would (only when interactable).
   void Press();
+};
+
+// A tap target that hears where it was tapped (screen pixels, bottom-left origin), for an
+// area that picks what lies under the finger itself (the board's squares). A press that
+// travels `slop` pixels or more before it lifts is a drag, not a tap.
+class TapArea : public Selectable {
+ public:
+  std::function<void(glm::vec2 screen)> onTap;
+  float slop = 24;
+  // Runs onTap as a tap at `screen` would (only when interactable).
+  void TapAt(glm::vec2 screen);
 };
 
 class InputField : public Selectable {

@@ -36,11 +36,13 @@ void EndEditsExcept(World& w, const InputField* keep) {
     if (f != keep && f->isFocused()) f->EndEdit();
 }
 
-// What a click does to the Selectable under the pointer.
-void Click(World& w, Selectable* sel) {
+// What a click at `at` does to the Selectable under the pointer.
+void Click(World& w, Selectable* sel, glm::vec2 at) {
   if (!sel || !sel->IsInteractable()) return;
   if (auto* b = dynamic_cast<Button*>(sel)) {
     b->Press();
+  } else if (auto* a = dynamic_cast<TapArea*>(sel)) {
+    a->TapAt(at);
   } else if (auto* f = dynamic_cast<InputField*>(sel)) {
     EndEditsExcept(w, f);
     f->Focus(true);
@@ -135,7 +137,7 @@ void UiService::Tap(World& w, glm::vec2 screenPoint) {
   GameObject* hit = g ? &g->gameObject() : nullptr;
   Selectable* sel = FirstLiveInParents<Selectable>(hit);
   EndEditsExcept(w, dynamic_cast<InputField*>(sel));
-  Click(w, sel);
+  Click(w, sel, screenPoint);
 }
 
 void UiService::Press(World& w, int id, glm::vec2 pos) {
@@ -184,7 +186,10 @@ void UiService::Release(World& w, int id, glm::vec2 pos) {
   if (p.dragging || !p.selectable) return;
   Graphic* g = RaycastScreen(w, pos);
   Selectable* sel = FirstLiveInParents<Selectable>(g ? &g->gameObject() : nullptr);
-  if (sel && sel == p.selectable.get()) Click(w, sel);
+  if (!sel || sel != p.selectable.get()) return;
+  // A press that wandered off its spot is a drag (a pan of the board), not a tap on it.
+  if (auto* a = dynamic_cast<TapArea*>(sel); a && glm::length(pos - p.start) >= a->slop) return;
+  Click(w, sel, pos);
 }
 
 void UiService::Forget(int id) {

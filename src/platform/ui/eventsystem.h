@@ -9,7 +9,8 @@
 // touches the mouse is not read (a touch screen may report its touches as a mouse too). A
 // press remembers the first enabled Selectable on the hit graphic's object or its parents
 // (and the first ScrollRect there); the release over the same Selectable clicks it when it is
-// still interactable (Button: onClick; InputField: focus). A press moving `dragThreshold`
+// still interactable (Button: onClick; TapArea: onTap at the release point, unless the press
+// travelled its slop; InputField: focus). A press moving `dragThreshold`
 // pixels or more inside a ScrollRect becomes a drag: it scrolls and clicks nothing. A press
 // anywhere else ends the edit of the focused InputField; Backspace and Return reach it.
 #pragma once

@@ -4,12 +4,14 @@
 #include "board/BoardEvents.h"
 #include "board/DiceScript.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fmt/format.h>
 
 #include "board/GameManager.h"
 #include "board/Player.h"
 #include "board/cookie.h"
+#include "platform/host/pace.h"
 #include "platform/input/input.h"
 #include "platform/media/animator.h"
 #include "platform/ui/controls.h"
@@ -366,7 +368,7 @@ void DiceRoll::Update() {
     totalText->text.assign(timerBuf_, r.out);
   }
   if (reappeartimer < 100) {
-    if (ring) ring->SetFill(ring->fillAmount - dt * 0.1f);
+    if (ring) DrainRing(*ring, dt * 0.1f);
   } else {
     reappeartimer = 0;
   }
@@ -410,6 +412,21 @@ void DiceRoll::Update() {
   } else if (ring && ring->fillAmount <= 0.0001f) {
     changeTurn = true;
   }
+}
+
+void DiceRoll::DrainRing(Image& ring, float by) {
+  // Refilled by a turn change, or another seat's ring: start from what it shows.
+  if (&ring != drainedRing_.get() || ring.fillAmount != ringShown_) {
+    drainedRing_ = &ring;
+    ringLeft_ = ring.fillAmount;
+  }
+  ringLeft_ = std::max(0.0f, ringLeft_ - by);
+  const int64_t tick = pace::SlowTick(world().time().realtimeSinceStartup);
+  if (tick != ringTick_ || ringLeft_ <= 0.0001f) {
+    ring.SetFill(ringLeft_);
+    ringTick_ = tick;
+  }
+  ringShown_ = ring.fillAmount;
 }
 
 // The throw ends: the face is fixed, the seat marks its tokens, and the next step is decided.

@@ -130,8 +130,15 @@ class DiceRoll : public Behaviour {
   [[nodiscard]] Animator* RollingAnim() const;
   [[nodiscard]] bool IsComputerMode() const;
   void ShowCoins();
+  // Drains the turn timer ring by `by`. The ring keeps its exact value here and shows it at
+  // the slow pace of animations (and at once when it runs out), so a board waiting for a tap
+  // redraws a few times a second instead of every frame.
+  void DrainRing(Image& ring, float by);
 
   Input* input_ = nullptr;
+  Ref<Image> drainedRing_;     // the ring DrainRing last showed, its exact value and what it shows
+  float ringLeft_ = 1, ringShown_ = 1;
+  int64_t ringTick_ = -1;
   int shownCoins_ = -1;        // coin value last written to mycoinstxt
   // The portrait ring is looked up by the seat's name; the lookup is cached per seat.
   Ref<GameObject> ringSeat_;

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/host/audioout.h"
 #include "platform/host/eventpump.h"
 #include "platform/host/offscreen.h"
+#include "platform/host/pace.h"
 #include "platform/host/screencapture.h"
 #include "platform/host/sdlsession.h"
 #include "platform/host/uirenderer.h"
@@ -32,7 +34,6 @@ namespace {
 constexpr float kOffscreenDt = 1.0f / 60.0f;
 constexpr Uint32 kMinFrameMs = 16;          // about 60 frames a second when nothing paces us
 constexpr int kQuietFramesBeforeSleep = 6;  // a tenth of a second with nothing to draw
-constexpr int kIdleStepMs = 50;             // idle: a frame at least this often
 constexpr int kIdleStepWithSoundMs = 25;    // the device holds about 60 ms of queued sound
 
 // CPU time of this process (all its threads), for the frame figures of --bench-frames.
@@ -241,6 +242,9 @@ int RunWindow(World& world, const HostOptions& opt) {
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   bool running = true;
   int quietFrames = 0;  // frames in a row that drew nothing
+  // The last frame drawn crossed a slow tick: it may have shown only the slow animations, so
+  // one frame drawing nothing after it is enough to know that nothing else moves.
+  bool lastDrawAtTick = false;
   int benchLeft = opt.benchFrames;
   const FrameClock::Mark benchStart = clock.Now();
   // Handles one event; false when it ends the program. Escape is acted on here, before any
@@ -257,10 +261,14 @@ int RunWindow(World& world, const HostOptions& opt) {
     const Uint32 frameStart = SDL_GetTicks();
     SDL_Event e;
     updateSizes();
-    if (quietFrames >= kQuietFramesBeforeSleep && benchLeft <= 0) {
-      // Nothing moved for a while: sleep until an event, or until the next idle step lets
-      // timers and computer players go on (sooner while sound plays, so it never runs dry).
-      const int wait = audio && mixer.activeVoices() > 0 ? kIdleStepWithSoundMs : kIdleStepMs;
+    if (quietFrames >= (lastDrawAtTick ? 1 : kQuietFramesBeforeSleep) && benchLeft <= 0) {
+      // Nothing moves but the slow animations: sleep until an event, or until the next slow
+      // tick lets them, the timers and the computer players go on (sooner while sound plays,
+      // so it never runs dry).
+      const double sinceStep = (SDL_GetPerformanceCounter() - last) / static_cast<double>(SDL_GetPerformanceFrequency());
+      const double untilTick = pace::UntilNextTick(world.time().realtimeSinceStartup) - sinceStep;
+      int wait = std::max(1, static_cast<int>(std::ceil(untilTick * 1000.0)) + 1);
+      if (audio && mixer.activeVoices() > 0) wait = std::min(wait, kIdleStepWithSoundMs);
       if (SDL_WaitEventTimeout(&e, wait)) running = handle(e);
     }
     while (running && SDL_PollEvent(&e)) running = handle(e);
@@ -272,10 +280,17 @@ int RunWindow(World& world, const HostOptions& opt) {
     last = now;
     if (dt > opt.maxFrameTime) dt = opt.maxFrameTime;
     const FrameClock::Mark s0 = clock.Now();
+    const int64_t tickBefore = pace::SlowTick(world.time().realtimeSinceStartup);
+    drewThisFrame = false;
     world.Step(dt);
     clock.stepSeconds += clock.Since(s0);
     if (hostFlags.escapeQuits && input.GetKeyDown(Key::Escape)) running = false;  // injected keys
-    quietFrames = drewThisFrame ? 0 : quietFrames + 1;
+    if (drewThisFrame) {
+      quietFrames = 0;
+      lastDrawAtTick = pace::SlowTick(world.time().realtimeSinceStartup) != tickBefore;
+    } else {
+      ++quietFrames;
+    }
 
     if (audio) audio->Feed(mixer);
 

@@ -11,6 +11,7 @@
 #include "board/DiceScript.h"
 #include "board/Player.h"
 #include "scenes/movable_cue.h"
+#include "scenes/pause_menu.h"
 #include "scenes/square_chooser.h"
 
 namespace ys::screens {
@@ -184,6 +185,32 @@ TEST(SquareTaps, ATapBetweenTwoMovableSquaresOpensTheChooser) {
   EXPECT_FALSE(chooser->isOpen());
   ASSERT_TRUE(b.Settle());
   EXPECT_EQ(b.Places(board::kRed), (std::vector<int>{2, 2, 0, 0}));
+}
+
+// At 540 x 960 a token's tap area reaches 22 points (44 canvas units) past its square's centre
+// even onto a neighbouring square, and the board's pause control is 44 points or more.
+TEST(SquareTaps, TapAreasAndThePauseControlAreAtLeast44PointsAcross) {
+  TapBoard b("Computer", "Red");
+  std::vector<cookie*> red = b.s.Tokens(board::kRed);
+  ASSERT_TRUE(b.Throw(6));
+  b.TapCanvas(b.YardMiddle(board::kRed));
+  ASSERT_TRUE(b.Settle());
+  ASSERT_TRUE(b.Throw(6));
+  // On the next square along the track, 44 units from the token's square.
+  const glm::vec2 from = SquareOf(*red[0], 1), next = SquareOf(*red[0], 2);
+  const glm::vec2 at = from + glm::normalize(next - from) * 44.0f;
+  ASSERT_TRUE(b.OnNoToken(at));
+  b.TapCanvas(at);
+  ASSERT_TRUE(b.Settle());
+  EXPECT_EQ(b.Places(board::kRed), (std::vector<int>{7, 0, 0, 0}));
+
+  GameObject* pause = b.w().Find(scene::kPauseButton);
+  ASSERT_NE(pause, nullptr);
+  ASSERT_TRUE(pause->activeInHierarchy());
+  const auto c = pause->GetComponent<RectTransform>()->WorldCorners();
+  const glm::vec2 lo = b.s.CanvasToScreen(c[0]), hi = b.s.CanvasToScreen(c[2]);
+  EXPECT_GE(hi.x - lo.x, 44.0f);
+  EXPECT_GE(hi.y - lo.y, 44.0f);
 }
 
 // A seat that no longer has the turn keeps its tokens' buttons from its last throw; a tap on

@@ -8,6 +8,48 @@
 namespace ys::screens {
 namespace {
 
+// Every step of a walk of several squares ends exactly on its square, at every frame rate.
+TEST(TokenStep, EveryStepOfAWalkEndsOnItsSquareAtEveryFrameRate) {
+  for (const float fps : {30.0f, 60.0f, 144.0f}) {
+    ScreenWorld s;
+    s.world().AddService(std::make_unique<DiceScript>(std::vector<int>{6, 5}));
+    s.StartMatch("Computer", 2, "Red");
+    World& w = s.world();
+    cookie* token = s.Tokens(board::kRed)[0];
+    for (int move = 0; move < 2; ++move) {
+      ASSERT_TRUE(s.RunUntil([&] { return s.dice().CanThrow() && !s.dice().isRolling; }, 900)) << fps;
+      s.TapAt(s.ScreenOf(*w.Find(scene::kDie)));
+      ASSERT_TRUE(s.RunUntil([&] { return !s.dice().isRolling && (s.dice().ThrowInPlay() || token->isMoving); }, 600)) << fps;
+      if (move == 0) ASSERT_NE(TapControl(w, &token->gameObject()), TapResult::None) << fps;
+      // The five is the seat's only move with one token out: it is made for the player.
+      const int from = token->currentStepOnpath;
+      int steps = 0, last = 0;
+      bool started = false;
+      for (int f = 0; f < 4000 && !(started && !token->isMoving); ++f) {
+        w.Step(1.0f / fps);
+        started = started || token->isMoving;
+        const int at = token->isMoving ? token->Stepmove : -1;
+        // The frame a step ends, the token stands on the square it was heading for.
+        if (token->isMoving && at != last) {
+          const glm::vec3 p = token->transform().position(), sq = token->path[from + last]->transform().position();
+          EXPECT_NEAR(p.x, sq.x, 0.01f) << fps << " fps, step " << last;
+          EXPECT_NEAR(p.y, sq.y, 0.01f) << fps << " fps, step " << last;
+          ++steps;
+        }
+        if (token->isMoving) last = at;
+      }
+      ASSERT_TRUE(started && !token->isMoving) << fps;
+      const glm::vec3 p = token->transform().position(), sq = token->path[token->currentStepOnpath]->transform().position();
+      EXPECT_NEAR(p.x, sq.x, 0.01f) << fps << " fps, arrival";
+      EXPECT_NEAR(p.y, sq.y, 0.01f) << fps << " fps, arrival";
+      if (move == 1) {
+        EXPECT_EQ(token->currentStepOnpath, 6) << fps;
+        EXPECT_EQ(steps, 5) << fps;
+      }
+    }
+  }
+}
+
 TEST(TokenStep, AYardExitEndsOnTheStartSquareAtEveryFrameRate) {
   for (const float fps : {30.0f, 60.0f, 144.0f}) {
     ScreenWorld s;

@@ -526,10 +526,9 @@ void MenuCorvan::OnJoinedRoom() {
   phase_ = Phase::InRoom;
   matchStarted_ = false;
   // Two players of one name: the newcomer becomes Ann-2 (Ann-2-2, ...), and its seat is
-  // named after the new name on every device.
-  // The service has already given a newcomer of a taken name the distinct one (it sees the
-  // joins one at a time, so two of them entering together cannot both become Ann-2); this
-  // check is for a rename that reached the room after this player had entered it.
+  // named after the new name on every device. The service has already given it the distinct
+  // name as it entered (it sees the entries one at a time, so two Anns entering together
+  // cannot both become Ann-2); this check only matters for a service that does not.
   std::string nick = net.NickName();
   if (checkSameNameOnPlayersList(nick)) {
     while (checkSameNameOnPlayersList(nick)) nick += "-2";

@@ -78,7 +78,6 @@ class RoomListLayout : public Behaviour {
     first_ = std::clamp(first_ + by, 0, MaxFirst());
     PlaceContent();
   }
-  [[nodiscard]] int FirstShown() const { return first_; }
 
   void LateUpdate() override {
     GameObject* r = rows.get();
@@ -148,9 +147,12 @@ class RoomListLayout : public Behaviour {
   }
   // The content where the window shows row `first_` at its top.
   void PlaceContent() {
-    if (GameObject* r = rows.get()) r->transform().localPosition.y = ViewTop() + kRowStep * static_cast<float>(first_);
-    if (ScrollRect* sr = scroll.get())
-      sr->normalizedPosition.y = MaxFirst() > 0 ? 1.0f - static_cast<float>(first_) / static_cast<float>(MaxFirst()) : 1.0f;
+    if (GameObject* r = rows.get())
+      r->transform().localPosition.y = ViewTop() + kRowStep * static_cast<float>(first_);
+    if (ScrollRect* sr = scroll.get()) {
+      const int last = MaxFirst();
+      sr->normalizedPosition.y = last > 0 ? 1.0f - static_cast<float>(first_) / static_cast<float>(last) : 1.0f;
+    }
   }
   [[nodiscard]] bool PointerOverPanel(glm::vec2 screen) {
     GameObject* p = panel.get();
@@ -216,7 +218,8 @@ class SlotLook : public Behaviour {
     MenuCorvan* l = lobby.get();
     if (!l) return;
     // Leave sits in the middle unless the start control stands beside it.
-    if (GameObject* b = leave.get()) b->transform().localPosition.x = l->btStart && l->btStart->activeSelf() ? -250.0f : 0.0f;
+    if (GameObject* b = leave.get())
+      b->transform().localPosition.x = l->btStart && l->btStart->activeSelf() ? -250.0f : 0.0f;
     NetClient& net = NetClientOf(world());
     NetRoom* room = net.CurrentRoom();
     const int seats = room && room->MaxPlayers() > 0 ? std::min<int>(room->MaxPlayers(), 4) : 4;
@@ -242,8 +245,9 @@ void RegisterRoomRow(World& w) {
   if (w.resources().FindPrefab(kRoomRowPrefab)) return;
   w.resources().RegisterPrefab(kRoomRowPrefab, [](World& world) {
     const GameArt& art = LoadGameArt(world);
-    Button* b = MakeButton(world, kRoomRowPrefab, nullptr, {0, 0}, {RoomListLayout::kRowWidth, RoomListLayout::kRowHeight},
-                           art.button, RoomListLayout::kRowLive, " ", 34);
+    using List = RoomListLayout;
+    Button* b = MakeButton(world, kRoomRowPrefab, nullptr, {0, 0}, {List::kRowWidth, List::kRowHeight}, art.button,
+                           List::kRowLive, " ", 34);
     if (Transform* l = b->transform().Find("Label")) {
       auto* t = l->gameObject().GetComponent<Text>();
       t->alignment = Text::Align::Left;
@@ -317,7 +321,8 @@ void AddLobbyToBoardScene(World& w) {
   Text* fFee = Label(w, "_tableentryForFriends", ft, {0, 80}, {240, 76}, "50", 44, kGold, true);
   Button* fDown = MakeButton(w, scene::kFriendsFeeDown, ft, {-210, 80}, {96, 84}, art.button, kRed, "-", 56);
   Button* fUp = MakeButton(w, scene::kFriendsFeeUp, ft, {210, 80}, {96, 84}, art.button, kAccent, "+", 56);
-  Button* create = MakeButton(w, scene::kCreateRoom, ft, {0, -40}, {520, 110}, art.button, kAccent, "Create a room", 46);
+  Button* create =
+      MakeButton(w, scene::kCreateRoom, ft, {0, -40}, {520, 110}, art.button, kAccent, "Create a room", 46);
   Label(w, "JoinTitle", ft, {0, -150}, {700, 50}, "or join a friend's room by its name:", 32, kSoft);
   InputField* roomField = TextField(w, scene::kRoomNameInput, ft, {-95, -250}, {430, 100}, "Private1234", 40, art);
   Button* joinByName = MakeButton(w, scene::kJoinByName, ft, {235, -250}, {200, 100}, art.button, kBlue, "Join", 46);

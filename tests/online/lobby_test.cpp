@@ -272,7 +272,8 @@ TEST_F(LobbyNet, PlayersOfOneNameEnteringTogetherGetDistinctNamesThatEveryDevice
   }));
   for (LobbyDevice* d : all) {
     std::set<std::string> seatNames;
-    for (auto& seat : d->gm().AllPlayers) seatNames.insert(seat->transform().GetChildObject(2)->GetComponent<Text>()->text);
+    for (auto& seat : d->gm().AllPlayers)
+      seatNames.insert(seat->transform().GetChildObject(2)->GetComponent<Text>()->text);
     EXPECT_EQ(seatNames, names);
   }
 }

@@ -223,8 +223,8 @@ TEST_P(LobbyScreens, TheRoomListScrollsToEveryTableByDragWheelAndArrows) {
     const float y = CanvasOf(r->gameObject()).y;
     EXPECT_LT(y, lastY - 87);
     lastY = y;
-    EXPECT_GT(Count(s, pic, CanvasOf(r->gameObject()) + glm::vec2(-250, 0), {120, 16}, [](Rgb p) { return Whitish(p); }),
-              20)
+    const glm::vec2 text = CanvasOf(r->gameObject()) + glm::vec2(-250, 0);
+    EXPECT_GT(Count(s, pic, text, {120, 16}, [](Rgb p) { return Whitish(p); }), 20)
         << r->RoomName << "'s text is drawn";
   }
 

@@ -72,7 +72,9 @@ bool LocalRoomHost::EnsureListening() {
   std::string err;
   if (!s->Listen(address_, &err)) {
     error_ = err;  // usually: another window or a yardstar-roomd has the port
-    reach_ = ProbeLocalListener(PortOf(address_));
+    // Only a window asked to host for the network needs to know (the probe holds the port on
+    // the second address for an instant).
+    reach_ = ForLocalNetwork() ? ProbeLocalListener(PortOf(address_)) : Reach::Unknown;
     return false;
   }
   error_.clear();

@@ -39,9 +39,9 @@ class LocalRoomHost final : public WorldService {
   // The player asked for rooms the local network can reach (the address is every interface).
   [[nodiscard]] bool ForLocalNetwork() const;
   // Who can reach the service on the port, as found by the last EnsureListening: this
-  // process's own listener by its address; another program's by whether a second loopback
-  // address (127.0.0.2) can take the port: a listener on every interface holds it there too,
-  // one on 127.0.0.1 alone does not.
+  // process's own listener by its address; another program's (asked only when this host is
+  // for the network) by whether a second loopback address (127.0.0.2) can take the port: a
+  // listener on every interface holds it there too, one on 127.0.0.1 alone does not.
   [[nodiscard]] Reach reach() const { return reach_; }
   // The last reason listening failed ("" when it did not).
   [[nodiscard]] const std::string& lastError() const { return error_; }

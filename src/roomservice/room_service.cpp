@@ -119,6 +119,7 @@ void RoomService::OnDisconnect(ConnId id, double now) {
     }
   }
   conns_.erase(it);
+  SendListChanges();
 }
 
 void RoomService::CloseConn(ConnId id, std::string_view reason) {
@@ -174,6 +175,7 @@ void RoomService::OnMessage(ConnId id, ClientMessage&& m, double now) {
     return;
   }
   std::visit([&](auto& msg) { Handle(id, c, msg, now); }, m);
+  SendListChanges();
 }
 
 // --- handshake and lobby ----------------------------------------------------------
@@ -198,7 +200,7 @@ void RoomService::Handle(ConnId id, Conn& c, Hello& m, double now) {
   }
   c.state = Conn::State::Ready;
   c.nick = CutUtf8(m.nickName, opt_.limits.maxNameLength);
-  Send(id, Welcome{kProtocolVersion, now});
+  Send(id, Welcome{kProtocolVersion, now, opt_.limits.rejoinWindow});
 }
 
 void RoomService::Handle(ConnId, Conn& c, SetNickName& m, double) {
@@ -288,6 +290,12 @@ void RoomService::Tick(double now) {
     }
   }
 
+  SendListChanges();
+}
+
+// The lobby hears of a room's change in the same turn as the change: a player who looks for a
+// table a moment after another opened one finds it in the list instead of opening a second.
+void RoomService::SendListChanges() {
   if (listDirty_.empty()) return;
   // Only rooms the lobby has been shown are ever named as removed: a room that is not
   // listed (a private one) never reaches a client that did not name it.

@@ -69,7 +69,7 @@ class RoomService {
   // A frame the transport could not decode or that was too large: counted, and repeated
   // abuse closes the connection.
   void OnBadInput(ConnId c, BadInput kind, double now);
-  // Expires reconnection windows and sends the room-list changes to the lobby.
+  // Expires reconnection windows (room-list changes go to the lobby as they happen).
   void Tick(double now);
   // Tells every client `reason` and closes every connection.
   void Shutdown(std::string_view reason);
@@ -161,6 +161,7 @@ class RoomService {
   void PickMaster(Room& r);
   void DropRoomIfEmpty(Room& r);
   void MarkListDirty(const Room& r);
+  void SendListChanges();
   [[nodiscard]] bool Listed(const Room& r) const { return r.isVisible && r.isOpen; }
   [[nodiscard]] RoomInfo InfoOf(const Room& r) const;
   [[nodiscard]] Joined JoinedOf(const Room& r, int32_t actor) const;

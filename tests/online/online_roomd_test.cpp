@@ -68,23 +68,51 @@ struct Roomd {
   }
 };
 
+std::string Problems(const OnlineMatchResult& r) {
+  std::string out;
+  for (const auto& p : r.problems) out += p + "\n";
+  return out;
+}
+
+// Runner options for `devices` devices through the service on `port`.
+OnlineOptions Through(int port, int devices, uint64_t seed) {
+  OnlineOptions o;
+  o.devices = devices;
+  o.seed = seed;
+  o.serverUrl = "ws://127.0.0.1:" + std::to_string(port) + "/";
+  return o;
+}
+
 TEST(OnlineRoomd, AWholeMatchThroughTheRoomServiceProcess) {
   Roomd roomd;
   const int port = roomd.Start();
   ASSERT_GT(port, 0) << roomd.text;
-  OnlineOptions o;
-  o.devices = 2;
-  o.seed = 2;
-  o.serverUrl = "ws://127.0.0.1:" + std::to_string(port) + "/";
+  OnlineOptions o = Through(port, 2, 2);
   o.pace = 0.001;  // a millisecond a frame: the service's answers arrive within a frame or two
   OnlineRunner runner(o);
   const OnlineMatchResult r = runner.RunMatch();
-  std::string problems;
-  for (const auto& p : r.problems) problems += p + "\n";
-  ASSERT_TRUE(r.finished) << problems;
-  EXPECT_TRUE(r.problems.empty()) << problems;
+  ASSERT_TRUE(r.finished) << Problems(r);
+  EXPECT_TRUE(r.problems.empty()) << Problems(r);
   EXPECT_GT(r.moves, 40);
   for (int d = 0; d < 2; ++d) EXPECT_EQ(OnlineDiceOf(runner.device(d))->WinnerText(), r.winnerText);
+}
+
+// Tables set up one after the other as fast as the frames run: each device that looks for a
+// table just after the first opened one finds it (the lobby hears of a new table at once, not
+// at the service's next housekeeping step), so every set-up fills one table.
+TEST(OnlineRoomd, SetUpsOneAfterAnotherEachFillOneTable) {
+  Roomd roomd;
+  const int port = roomd.Start();
+  ASSERT_GT(port, 0) << roomd.text;
+  OnlineOptions o = Through(port, 4, 1);
+  o.maxFrames = 120;  // the set-up is what counts here, and a few turns after it
+  OnlineRunner runner(o);
+  for (int m = 0; m < 4; ++m) {
+    SCOPED_TRACE(m);
+    const OnlineMatchResult r = runner.RunMatch();
+    EXPECT_TRUE(r.problems.empty()) << Problems(r);
+    EXPECT_EQ(r.frames, o.maxFrames);
+  }
 }
 
 }  // namespace

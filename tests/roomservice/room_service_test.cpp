@@ -213,6 +213,33 @@ TEST_F(Fixture, LobbyKeysInRoomPropertiesReachTheList) {
   EXPECT_EQ(host.To<RoomList>(2).size(), 3u);  // nothing changed, nothing sent
 }
 
+// A table opened, filled or closed reaches the lobby with the message that changed it, not a
+// housekeeping tick later: a player who looks for a table just after another opened one finds it.
+TEST_F(Fixture, TheLobbyHearsOfARoomChangeWithoutATick) {
+  Hello(1);
+  Hello(2);
+  Hello(3);
+  Msg(3, JoinLobby{});
+  Msg(1, CreateRoom{"t", 2, true, true, {}, {}});
+  auto lists = host.To<RoomList>(3);
+  ASSERT_EQ(lists.size(), 2u);  // the full list on entering, then the new table
+  ASSERT_EQ(lists[1].rooms.size(), 1u);
+  EXPECT_EQ(lists[1].rooms[0].name, "t");
+  EXPECT_EQ(lists[1].rooms[0].playerCount, 1);
+  Msg(2, JoinRoom{"t"});
+  lists = host.To<RoomList>(3);
+  ASSERT_EQ(lists.size(), 3u);
+  EXPECT_EQ(lists[2].rooms.at(0).playerCount, 2);
+  // A dropped member's room goes when nobody can come back to it.
+  svc->OnDisconnect(1, now);
+  svc->OnDisconnect(2, now);
+  lists = host.To<RoomList>(3);
+  ASSERT_FALSE(lists.empty());
+  bool gone = false;
+  for (const auto& l : lists) gone = gone || std::find(l.removed.begin(), l.removed.end(), "t") != l.removed.end();
+  EXPECT_TRUE(gone);
+}
+
 TEST_F(Fixture, RejoinNeedsTheTokenAndTheWindow) {
   Room(2);
   const std::string token = host.To<Joined>(2).at(0).rejoinToken;

@@ -40,6 +40,12 @@ void ConnectionWatch::OnDisconnected(const std::string&) {
     // Only a running match is worth coming back to.
     DiceRollMultiplayer* dice = OnlineDiceOf(world());
     if (!dice || !dice->isActiveAndEnabled() || !dice->isGameStart || dice->GameIsOver()) return;
+    // The countdown is the service's own figure, which its operator may have changed.
+    window_ = Net().RejoinWindow();
+    if (window_ <= 0) {
+      Finish("The room service keeps no seat for a dropped connection.");
+      return;
+    }
     state_ = State::Reconnecting;
     droppedAt_ = Now();
     nextTry_ = droppedAt_ + firstTry;
@@ -118,9 +124,9 @@ void ConnectionWatch::Update() {
     }
     case State::Reconnecting: break;
   }
-  const double left = window - (Now() - droppedAt_);
+  const double left = window_ - (Now() - droppedAt_);
   if (left <= 0) {
-    Finish("The connection did not come back within " + std::to_string(static_cast<int>(window)) +
+    Finish("The connection did not come back within " + std::to_string(static_cast<int>(std::ceil(window_))) +
            " seconds, so your seat was given up.");
     return;
   }

@@ -26,7 +26,6 @@ class ConnectionWatch : public NetworkBehaviour {
     Over,          // the seat is lost: the card is shown
   };
 
-  double window = 30;      // seconds the service keeps a dropped player's seat
   double firstTry = 0.5;   // a closing service says goodbye first: the first try waits that long
   double longestGap = 4;   // the back-off between tries grows up to this
   bool hold = false;       // no tries while set (the headless runner keeps a device away)
@@ -49,6 +48,8 @@ class ConnectionWatch : public NetworkBehaviour {
   // Why the match is over for this player (on the card).
   [[nodiscard]] const std::string& reason() const { return reason_; }
   [[nodiscard]] int tries() const { return tries_; }
+  // Seconds the service keeps this player's seat, as it announced when the connection was made.
+  [[nodiscard]] double window() const { return window_; }
 
   void Start() override;
   void Update() override;
@@ -66,6 +67,7 @@ class ConnectionWatch : public NetworkBehaviour {
 
   State state_ = State::Quiet;
   double droppedAt_ = 0;
+  double window_ = 0;
   double nextTry_ = 0;
   double gap_ = 1;
   int tries_ = 0;

@@ -13,7 +13,7 @@
 namespace ys::room {
 
 // Bumped whenever a message changes shape; a peer speaking another version is refused.
-inline constexpr int32_t kProtocolVersion = 2;
+inline constexpr int32_t kProtocolVersion = 3;
 
 // View ids below this belong to scene objects (same ids on every device, owned by the
 // master client). Actor n owns the instantiation ids [n * kViewBlock, (n + 1) * kViewBlock).
@@ -82,6 +82,7 @@ using ClientMessage = std::variant<Hello, SetNickName, JoinLobby, CreateRoom, Jo
 struct Welcome {
   int32_t protocol = kProtocolVersion;
   double serverTime = 0;
+  double rejoinWindow = 0;  // seconds a dropped room member may come back (0: it may not)
 };
 // The connection is refused or closed; the reason is meant for people.
 struct Refused { std::string reason; };

@@ -4,7 +4,9 @@
 // longer has the room, or no service within the window) with its way back.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "lobby_fixture.h"
 #include "online/ConnectionWatch.h"
@@ -159,6 +161,53 @@ TEST_F(Lost, TheCardSaysWhyAndLeadsBack) {
       EXPECT_TRUE(b.Shown("StartScreen"));
     }
   }
+}
+
+// The countdown is the service's own window, as it announces it: an operator who gives dropped
+// players 12 seconds has the line count from 12 and the card come after 12.
+TEST(ConnectionWatchWindow, TheCountdownIsTheWindowTheServiceAnnounces) {
+  double now = 1;
+  HubOptions ho;
+  ho.service.limits.rejoinWindow = 12;
+  NetHub hub(ho);
+  hub.SetClock([&] { return now; });
+  bool reachable = true;
+  LobbyDevice a(11, &hub, 500);
+  LobbyDevice b(12, nullptr, 500, [&](World& w) {
+    NetClientOf(w).settings.connect = [&]() -> std::unique_ptr<Transport> { return reachable ? hub.Connect() : nullptr; };
+  });
+  auto round = [&] {
+    now += 1.0 / 60;
+    a.world.Step(1.0f / 60);
+    b.world.Step(1.0f / 60);
+  };
+  auto until = [&](const std::function<bool()>& done, int rounds) {
+    for (int i = 0; i < rounds && !done(); ++i) round();
+    return done();
+  };
+  for (auto [d, nick] : {std::pair<LobbyDevice*, const char*>{&a, "Ann"}, {&b, "Bob"}}) {
+    d->Enter(kOnlineMode, nick);
+    ASSERT_TRUE(until([&] { return d->net().InLobby(); }, 600));
+    d->gm().NumberofplayerSelected("2");
+    d->gm().SelectedMode();
+    ASSERT_TRUE(until([&] { return d->net().InRoom(); }, 600));
+  }
+  ASSERT_TRUE(until([&] { return a.net().PlayerList().size() == 2; }, 600));
+  EXPECT_EQ(b.net().RejoinWindow(), 12);
+  a.lobby().CallLoadRace();
+  ASSERT_TRUE(until([&] { return OnlineDiceOf(b.world)->isGameStart; }, 600));
+  for (int i = 0; i < 30; ++i) round();
+
+  ConnectionWatch* watch = ConnectionWatchOf(b.world);
+  reachable = false;
+  NetHub::Drop(*b.net().transport());
+  const double dropped = now;
+  ASSERT_TRUE(until([&] { return !watch->line().empty(); }, 10));
+  EXPECT_EQ(watch->window(), 12);
+  EXPECT_EQ(watch->line(), std::string(kReconnecting) + "12 s left");
+  ASSERT_TRUE(until([&] { return watch->state() == ConnectionWatch::State::Over; }, 60 * 20));
+  EXPECT_NEAR(now - dropped, 12, 0.2);
+  EXPECT_NE(watch->reason().find("within 12 seconds"), std::string::npos) << watch->reason();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/net/client.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/world.h"
 #include "platform/net/convert.h"
@@ -278,6 +279,8 @@ void NetClient::Handle(room::ServerMessage& msg) {
       [&](auto& m) {
         using T = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<T, room::Welcome>) {
+          // A figure no service would keep a seat for is read as none.
+          rejoinWindow_ = std::isfinite(m.rejoinWindow) && m.rejoinWindow > 0 ? std::min(m.rejoinWindow, 86400.0) : 0;
           clockOffset_ = m.serverTime - transport_->Now();
           clockKnown_ = true;
           if (rejoining_) {
@@ -373,7 +376,9 @@ void NetClient::Handle(room::ServerMessage& msg) {
           Merge(room_.props_, changed);
           Emit([&](NetCallbacks& c) { c.OnRoomPropertiesUpdate(changed); });
         } else if constexpr (std::is_same_v<T, room::RpcEvent>) {
-          if (InRoom()) DispatchRpc(m.viewId, m.method, net::FromProps(m.args), m.sender);
+          if (!InRoom()) return;
+          if (hold_ && hold_(m.sender, m.method)) held_.push_back({m.viewId, m.method, net::FromProps(m.args), m.sender});
+          else DispatchRpc(m.viewId, m.method, net::FromProps(m.args), m.sender);
         } else if constexpr (std::is_same_v<T, room::InstantiateEvent>) {
           if (InRoom()) Spawn(m.object, m.owner);
         } else if constexpr (std::is_same_v<T, room::DestroyEvent>) {
@@ -447,6 +452,11 @@ void NetClient::OnJoined(room::Joined& j) {
   rejoining_ = false;
   rejoined_ = rejoined;
   state_ = State::InRoom;
+  if (!rejoined) {
+    // Calls held for a room this client did not come back to are nobody's business now.
+    hold_ = nullptr;
+    held_.clear();
+  }
 
   // Our own next instantiation id continues after the ones already in the room.
   nextViewSeq_ = 1;
@@ -478,7 +488,19 @@ void NetClient::OnJoined(room::Joined& j) {
   }
 }
 
+void NetClient::HoldRemoteCalls(CallFilter hold) { hold_ = std::move(hold); }
+
+void NetClient::ReleaseHeldCalls(const CallFilter& keep) {
+  hold_ = nullptr;
+  std::vector<HeldCall> calls;
+  calls.swap(held_);
+  for (auto& c : calls)
+    if (InRoom() && (!keep || keep(c.sender, c.method))) DispatchRpc(c.viewId, c.method, c.args, c.sender);
+}
+
 void NetClient::ClearRoom(bool destroyObjects) {
+  hold_ = nullptr;
+  held_.clear();
   others_.clear();
   order_.clear();
   master_ = 0;

@@ -176,6 +176,9 @@ class NetClient final : public WorldService {
   bool ReconnectAndRejoin(std::unique_ptr<Transport> transport);
   // True when the current room was entered again after a dropped connection.
   [[nodiscard]] bool Rejoined() const { return InRoom() && rejoined_; }
+  // Seconds the service keeps a dropped member's seat, as it announced on connecting (0: it
+  // keeps none, or no service has answered yet).
+  [[nodiscard]] double RejoinWindow() const { return rejoinWindow_; }
 
   // Players ------------------------------------------------------------------------
   // The local player: actor number -1 until a room is joined.
@@ -206,6 +209,14 @@ class NetClient final : public WorldService {
   void RPC(NetworkView& view, const std::string& method, Target target, const Args& args);
   // The actor number of the sender of the remote call being dispatched (0 outside).
   [[nodiscard]] int CurrentRpcSender() const { return rpcSender_; }
+  // Holds back the remote calls `hold` picks instead of running them (a device that came back
+  // after a dropped connection runs what arrives before the board it waits for only once that
+  // board is in place). Calls go on arriving in order; nothing is held once `hold` is empty.
+  using CallFilter = std::function<bool(int sender, const std::string& method)>;
+  void HoldRemoteCalls(CallFilter hold);
+  // Stops holding: runs the held calls `keep` accepts, in arrival order, and forgets the rest.
+  void ReleaseHeldCalls(const CallFilter& keep);
+  [[nodiscard]] size_t heldCalls() const { return held_.size(); }
 
   void AddCallbackTarget(NetCallbacks* target);
   void RemoveCallbackTarget(NetCallbacks* target);
@@ -271,6 +282,7 @@ class NetClient final : public WorldService {
   std::string lastRoom_;
   int lastActor_ = 0;
   std::string rejoinToken_;
+  double rejoinWindow_ = 0;
 
   // Views and instantiated objects.
   std::vector<Ref<NetworkView>> views_;
@@ -290,6 +302,14 @@ class NetClient final : public WorldService {
 
   uint64_t dropped_ = 0;
   std::vector<room::ServerMessage> inbox_;
+  struct HeldCall {
+    int viewId = 0;
+    std::string method;
+    Args args;
+    int sender = 0;
+  };
+  CallFilter hold_;
+  std::vector<HeldCall> held_;
 };
 
 // The World's NetClient, attached to it.

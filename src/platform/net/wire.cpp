@@ -43,7 +43,7 @@ template <class IO> void Describe(IO& io, DestroyObject& m) { io(m.viewId); }
 template <class IO> void Describe(IO& io, StreamData& m) { io(m.viewId); io(m.values); }
 template <class IO> void Describe(IO& io, TimeRequest& m) { io(m.clientTime); }
 
-template <class IO> void Describe(IO& io, Welcome& m) { io(m.protocol); io(m.serverTime); }
+template <class IO> void Describe(IO& io, Welcome& m) { io(m.protocol); io(m.serverTime); io(m.rejoinWindow); }
 template <class IO> void Describe(IO& io, Refused& m) { io(m.reason); }
 template <class IO> void Describe(IO&, LobbyJoined&) {}
 template <class IO> void Describe(IO& io, RoomInfo& m) {

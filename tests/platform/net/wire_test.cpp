@@ -47,7 +47,7 @@ std::vector<ServerMessage> ServerSamples() {
   j.players = {{1, "Ann", AllTypes(), false}, {2, "Bob", {}, true}};
   j.objects = {{1, Instantiate{10001, 1, "Token", {}, {}, 3, {int32_t{1}}}}};
   j.rejoinToken = "abc";
-  return {Welcome{1, 0.0}, Refused{"no"}, LobbyJoined{},
+  return {Welcome{1, 0.0, 30.0}, Refused{"no"}, LobbyJoined{},
           RoomList{true, {{"a", 1, 2, true, {{"chips", int32_t{50}}}}}, {"gone"}}, CreateFailed{"x"}, JoinFailed{"y"},
           JoinRandomFailed{"z"}, j, Left{}, PlayerEntered{{3, "Cat", {}, false}}, PlayerLeft{1, 2},
           PlayerActivity{2, true, 1}, NickChanged{2, "Bob-2"}, PlayerPropsChanged{2, 1, AllTypes()},

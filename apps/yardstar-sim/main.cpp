@@ -49,12 +49,14 @@ int RunOnline(const ys::OnlineOptions& opt, int matches, bool bench, std::ofstre
   int unfinished = 0, bad = 0;
   int64_t frames = 0, deviceFrames = 0;
   std::vector<double> latency;
+  std::vector<int64_t> boardWaits;
   const auto t0 = std::chrono::steady_clock::now();
   for (int m = 0; m < matches; ++m) {
     const ys::OnlineMatchResult r = runner.RunMatch();
     frames += r.frames;
     deviceFrames += r.deviceFrames;
     latency.insert(latency.end(), r.faceLatencyMs.begin(), r.faceLatencyMs.end());
+    boardWaits.insert(boardWaits.end(), r.boardWaitFrames.begin(), r.boardWaitFrames.end());
     if (!r.finished) ++unfinished;
     if (r.disagreement || !r.problems.empty()) ++bad;
     for (const std::string& p : r.problems) std::fprintf(stderr, "yardstar-sim: match %d: %s\n", r.match, p.c_str());
@@ -85,6 +87,9 @@ int RunOnline(const ys::OnlineOptions& opt, int matches, bool bench, std::ofstre
     std::printf("throw to face on the other devices: %zu samples, p50 %.2f ms, p99 %.2f ms, max %.2f ms (p99 %.2f frames)\n",
                 latency.size(), at(0.5), at(0.99), latency.back(), at(0.99) / (1000.0 * opt.dt));
   }
+  if (!boardWaits.empty())
+    std::printf("board on a returning device: %zu returns, at most %lld frames after the return\n", boardWaits.size(),
+                static_cast<long long>(*std::max_element(boardWaits.begin(), boardWaits.end())));
   if (bad > 0) {
     std::fprintf(stderr, "yardstar-sim: %d of %d online matches broke a rule or disagreed\n", bad, matches);
     return 4;

@@ -11,6 +11,7 @@
 #include "coins/Wallet.h"
 #include "online/DiceRollMultiplayer.h"
 #include "online/MenuCorvan.h"
+#include "online/OnlineSeats.h"
 #include "online/Playermul.h"
 #include "platform/app/app.h"
 #include "platform/media/audio.h"
@@ -230,6 +231,12 @@ void GameManager::SelectedColor(std::string colour) {
 void GameManager::StartGame() {
   SetActive(coinIcon, false);
   SetActive(cointxt, false);
+  // Online, each player has one colour on every device, decided from everyone's choice.
+  if (!IsSingleDevice())
+    if (std::string c = LocalTableColour(NetClientOf(world())); !c.empty() && c != Selectedcolor) {
+      Selectedcolor = c;
+      ArmDie();
+    }
   if (Selectedcolor.empty()) {
     Selectedcolor = "Red";
     ArmDie();

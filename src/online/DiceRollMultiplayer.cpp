@@ -276,10 +276,6 @@ void DiceRollMultiplayer::Update() {
         }
       }
     }
-    if (!syncFor_.empty() && !walking && !isRolling) {
-      for (int actor : syncFor_) SendSync(actor);
-      syncFor_.clear();
-    }
   }
 
   // The turn holder's portrait ring runs down with the window; every other ring is full.
@@ -358,8 +354,14 @@ void DiceRollMultiplayer::Dicemovementstart() {
   if (sender != TurnHolderActor() || turnEnding_)
     return dropped.Drop(world(), "DiceRollMultiplayer", "Dicemovementstart", sender, "not the turn holder");
   if (isRolling) return dropped.Drop(world(), "DiceRollMultiplayer", "Dicemovementstart", sender, "a throw is in play");
-  if (die) die->SetEnabled(false);
   isDicetap = true;
+  BeginRoll();
+}
+
+// The die starts rolling in the holder's colour on this device; the holder's device fixes the
+// face a second later.
+void DiceRollMultiplayer::BeginRoll() {
+  if (die) die->SetEnabled(false);
   currentplayercookieColor = SeatColour(HolderSeat());
   StartRollAnimation();
   if (dieRolled) Init();
@@ -377,20 +379,24 @@ void DiceRollMultiplayer::SetDiceValueDirect(int32_t DiceValue, bool passfrombut
     return dropped.Drop(world(), "DiceRollMultiplayer", "SetDiceValueDirect", sender, "not a die face, or a throw is in play");
   isfromButton = passfrombutton;
   number = DiceValue;
-  if (die) die->SetEnabled(false);
-  currentplayercookieColor = SeatColour(HolderSeat());
-  StartRollAnimation();
-  if (dieRolled) Init();
-  intervalTime = 0;
-  totalTime = 0;
-  isRolling = true;
+  BeginRoll();
 }
 
 // The turn holder's throw ends: the face is fixed here and sent to every device.
 void DiceRollMultiplayer::EndThrow() {
-  Playermul* seat = LocalSeat();
   const int face = isfromButton ? std::clamp(number - 1, 0, 5) : currrentDie;
   const bool forced = isfromButton;
+  AfterFace(face);
+  if (!Net().InRoom() || !View()) {
+    isRolling = false;  // the connection is gone: the throw is not sent, and rolls no further
+    StopRollAnimation();
+    return;
+  }
+  View()->RPC("setvaluesaeme", Target::All, {int32_t{face}, forced});
+}
+
+void DiceRollMultiplayer::AfterFace(int face) {
+  Playermul* seat = LocalSeat();
   bool movable = false;
   if (seat)
     for (const auto& tok : seat->cookies)
@@ -406,12 +412,6 @@ void DiceRollMultiplayer::EndThrow() {
     Invoke("SetAutocookie", 0.5f);
     timer = pausetimervalue;
   }
-  if (!Net().InRoom() || !View()) {
-    isRolling = false;  // the connection is gone: the throw is not sent, and rolls no further
-    StopRollAnimation();
-    return;
-  }
-  View()->RPC("setvaluesaeme", Target::All, {int32_t{face}, forced});
 }
 
 void DiceRollMultiplayer::setvaluesaeme(int32_t setvalueofcurrentdie, bool btnvalue) {
@@ -502,21 +502,20 @@ void DiceRollMultiplayer::Turnindexupdate() {
 // Every device asks; the master client answers the first request of each turn change from
 // its own record of the turn (the others would only repeat it).
 void DiceRollMultiplayer::SetMasterOnCommand(int32_t) {
-  if (Net().IsMasterClient() && announcePending_) Announce();
+  if (Net().IsMasterClient() && announcePending_) Announce(holderPos_ + 1);
 }
 
 void DiceRollMultiplayer::playerChanged(int32_t) {
-  if (Net().IsMasterClient() && announcePending_) Announce();
+  if (Net().IsMasterClient() && announcePending_) Announce(holderPos_ + 1);
 }
 
-// Names the next turn holder: the next player in the queue who is still in the room.
-void DiceRollMultiplayer::Announce() {
+void DiceRollMultiplayer::Announce(int from) {
   announcePending_ = false;
   isDicetap = false;
   Playermul* s0 = LocalSeat();
   const int n = QueueSize();
   if (!s0 || n <= 0 || !View()) return;
-  const int p = NextPresentPosition((holderPos_ + 1) % n);
+  const int p = NextPresentPosition(((from % n) + n) % n);
   if (p < 0) return;
   NetClient& net = Net();
   const int actor = s0->playerque[static_cast<size_t>(p)];
@@ -565,18 +564,12 @@ void DiceRollMultiplayer::BeginTurn(int position, const std::string& nick) {
   StopRollAnimation();
   timer = 0;
   throwOwed_ = LocalHoldsTurn();
-  GameObject* seat = HolderSeat();
-  currentplayercookieColor = SeatColour(seat);
-  // The die goes to the seat whose turn it is, as on the single-device board.
-  if (die && seat && die->transform().parent() != &seat->transform()) die->transform().SetParent(&seat->transform(), false);
+  turnMoved_ = false;
+  lastMoveKept_ = false;
   if (die) die->SetEnabled(true);
-  ShowFaceOf(currentplayercookieColor);
-  s0->Setdiceandpositon();
+  ShowHolderDie(HolderSeat());
   if (GameObject* c8 = Child(&s0->gameObject(), 8))
     if (auto* b = c8->GetComponent<Button>()) b->interactable = LocalHoldsTurn();
-  if (time)
-    if (GameObject* label = Child(seat, 2))
-      if (auto* t = label->GetComponent<Text>()) time->text = t->text;
   if (currentplayername)
     currentplayername->text = "current player = " + s0->CurrentplayerName + " index  =" + std::to_string(position);
 }
@@ -589,13 +582,19 @@ void DiceRollMultiplayer::OnQueuePublished() {
   holderPos_ = std::max(0, s0->PositionOf(master));
   turnEnding_ = false;
   throwOwed_ = LocalHoldsTurn();
-  GameObject* seat = HolderSeat();
+  turnMoved_ = false;
+  lastMoveKept_ = false;
+  ShowHolderDie(HolderSeat());
+  // The force-six button and the die value entry exist only in rooms made for development.
+  if (!DevRoom()) Show(SixCheatValue.get(), false);
+}
+
+// The die goes to the seat whose turn it is, as on the single-device board, showing its colour.
+void DiceRollMultiplayer::ShowHolderDie(GameObject* seat) {
   currentplayercookieColor = SeatColour(seat);
   if (die && seat && die->transform().parent() != &seat->transform()) die->transform().SetParent(&seat->transform(), false);
   ShowFaceOf(currentplayercookieColor);
-  s0->Setdiceandpositon();
-  // The force-six button and the die value entry exist only in rooms made for development.
-  if (!DevRoom()) Show(SixCheatValue.get(), false);
+  if (Playermul* s0 = LocalSeat()) s0->Setdiceandpositon();
   if (time)
     if (GameObject* label = Child(seat, 2))
       if (auto* t = label->GetComponent<Text>()) time->text = t->text;
@@ -615,6 +614,8 @@ void DiceRollMultiplayer::BoardEvent(const char* what) {
 
 void DiceRollMultiplayer::OnMoveEnded(cookieMul& token, bool keepsTurn) {
   BoardEvent(token.IsHome() ? "home" : "move");
+  turnMoved_ = true;
+  lastMoveKept_ = keepsTurn;
   Playermul* seat = token.Seat();
   if (seat && seat->numofcookieReachedHome >= 4) {
     ShowWinner(*seat);
@@ -644,6 +645,7 @@ void DiceRollMultiplayer::ShowWinner(Playermul& seat) {
   Refs();
   gameOver_ = true;
   StopMatch();
+  if (Playermul* s0 = LocalSeat()) s0->Setdiceandpositon();
   std::string nick = seat.objectName();
   if (GameObject* label = Child(&seat.gameObject(), 2))
     if (auto* t = label->GetComponent<Text>()) nick = t->text;
@@ -662,6 +664,7 @@ void DiceRollMultiplayer::GameOver() {
   Refs();
   gameOver_ = true;
   StopMatch();
+  if (Playermul* s0 = LocalSeat()) s0->Setdiceandpositon();
   const int fee = Fee();
   const NetRoom* room = Net().CurrentRoom();
   const int seats = room ? room->MaxPlayers() : QueueSize();
@@ -677,24 +680,36 @@ void DiceRollMultiplayer::GameOver() {
 void DiceRollMultiplayer::OnPlayerLeftRoom(NetPlayer& player) {
   Playermul* s0 = LocalSeat();
   if (!s0 || !s0->LaidOut()) return;  // before the match: the lobby's business
-  const int actor = player.ActorNumber();
-  left_.insert(actor);
-  syncFor_.erase(actor);
-  if (s0 && s0->LaidOut()) {
-    const int p = s0->PositionOf(actor);
-    if (GameObject* label = Child(s0->SeatOfPosition(p), 2))
-      if (auto* t = label->GetComponent<Text>(); t && p >= 0)
-        t->text = s0->playerslist[static_cast<size_t>(p)] + " (left)";
-  }
-  // The last player at the table wins (unless the lobby has already ended the match).
+  MarkLeft(player.ActorNumber());
+}
+
+// The player has left the match for good: its seat stays, marked, and the last player at the
+// table wins (unless the lobby has already ended the match).
+void DiceRollMultiplayer::MarkLeft(int actor) {
+  Playermul* s0 = LocalSeat();
+  if (!s0 || !s0->LaidOut() || !left_.insert(actor).second) return;
+  boardOwed_.erase(actor);
+  const int p = s0->PositionOf(actor);
+  if (GameObject* label = Child(s0->SeatOfPosition(p), 2))
+    if (auto* t = label->GetComponent<Text>(); t && p >= 0) t->text = s0->playerslist[static_cast<size_t>(p)] + " (left)";
   int present = 0;
   for (int a : s0->playerque) present += Present(a) ? 1 : 0;
   if (present <= 1 && !gameOver_ && isGameStart) GameOver();
 }
 
 void DiceRollMultiplayer::OnPlayerActivityChanged(NetPlayer& player) {
-  // A player back within the reconnection window is sent the board once it is at rest.
-  if (isGameStart && !gameOver_ && !player.IsInactive() && Net().IsMasterClient()) syncFor_.insert(player.ActorNumber());
+  // A player back within the reconnection window is owed the board, at once: every device
+  // remembers it, so a master client that takes over before sending it still does.
+  Playermul* s0 = LocalSeat();
+  if (player.IsInactive() || !s0 || !s0->LaidOut() || left_.count(player.ActorNumber())) return;
+  boardOwed_.insert(player.ActorNumber());
+  if (Net().IsMasterClient() && !awaitingBoard_) SendOwedBoards();
+}
+
+void DiceRollMultiplayer::HoldCallsForBoard() {
+  // What the others send after this device is back and before the board comes is not in that
+  // board: it runs once the board is in place.
+  Net().HoldRemoteCalls([](int, const std::string& method) { return method != "SyncBoard"; });
 }
 
 void DiceRollMultiplayer::OnDisconnected(const std::string&) {
@@ -706,26 +721,128 @@ void DiceRollMultiplayer::OnDisconnected(const std::string&) {
   ClearTurnState();
   isRolling = false;
   StopRollAnimation();
+  if (die) die->SetEnabled(true);  // the die at rest, not a throw that will never land
+  if (Playermul* s0 = LocalSeat()) s0->Setdiceandpositon();
+  HoldCallsForBoard();
+}
+
+void DiceRollMultiplayer::OnJoinedRoom() {
+  NetClient& net = Net();
+  Playermul* s0 = LocalSeat();
+  if (!awaitingBoard_ || !net.Rejoined() || !s0 || !s0->LaidOut()) return;
+  // Players the room no longer lists left for good while this device was away.
+  for (int a : std::vector<int32_t>(s0->playerque))
+    if (a != net.LocalPlayer().ActorNumber() && !net.FindPlayer(a)) MarkLeft(a);
+  if (gameOver_) {
+    awaitingBoard_ = false;
+    net.ReleaseHeldCalls([](int, const std::string&) { return false; });
+    if (onBoardEvent) onBoardEvent(moveSerial_, "sync");
+    return;
+  }
+  // Everyone else still here is away too: nobody can send a board, so this one stands.
+  if (net.IsMasterClient()) StandOwnBoard();
 }
 
 void DiceRollMultiplayer::OnMasterClientSwitched(NetPlayer&) {
-  // The former master client left between a turn's end and its announcement.
-  if (isGameStart && !gameOver_ && Net().IsMasterClient() && turnEnding_) Announce();
+  if (!isGameStart || gameOver_ || !Net().IsMasterClient()) return;
+  if (awaitingBoard_) StandOwnBoard();  // the board was to come from the one who just left
+  else if (turnEnding_) Announce(holderPos_ + 1);  // it left between a turn's end and its announcement
+  SendOwedBoards();
+}
+
+void DiceRollMultiplayer::OnLeftRoom() {
+  awaitingBoard_ = false;
+  boardOwed_.clear();
+}
+
+void DiceRollMultiplayer::OnDestroy() {
+  if (awaitingBoard_) Net().ReleaseHeldCalls([](int, const std::string&) { return false; });
+}
+
+void DiceRollMultiplayer::StandOwnBoard() {
+  awaitingBoard_ = false;
+  Net().ReleaseHeldCalls({});
+  // Where the turn stood was lost with the connection: the turn holder is named again.
+  pendingMoves_.clear();
+  ClearTurnState();
+  turnEnding_ = true;
+  if (QueueSize() > 0) Announce(holderPos_);
+  // The moves of the others while this device was away are gone with their boards.
+  if (onBoardEvent) onBoardEvent(moveSerial_, "stand");
 }
 
 // --- a player back from a dropped connection ---------------------------------------------
 
+namespace {
+// Where the turn stands in a board sent to a returning player.
+enum class SyncTurn : int32_t {
+  Ending = 0,   // the turn has ended; the next holder's announcement follows
+  Throw = 1,    // the holder has a throw to make
+  Rolling = 2,  // a throw is in play; the holder's device fixes its face
+  Face = 3,     // the face is fixed; the holder chooses a token
+  Walk = 4,     // a move is under way (walked again on the returning device)
+  Pass = 5,     // the holder's last move ended the turn; its device passes it
+};
+constexpr size_t kSyncHead = 3;  // move count, the turn's phase, the die value of the phase
+constexpr size_t kMaxReplays = 8;
+}  // namespace
+
+int DiceRollMultiplayer::PositionOfSeat(const std::string& seatName) const {
+  Playermul* s0 = LocalSeat();
+  for (int p = 0; s0 && p < QueueSize(); ++p)
+    if (GameObject* seat = s0->SeatOfPosition(p); seat && seat->name == seatName) return p;
+  return -1;
+}
+
+void DiceRollMultiplayer::SendOwedBoards() {
+  if (!Net().IsMasterClient()) return;
+  for (int actor : std::set<int>(boardOwed_)) SendSync(actor);
+}
+
 void DiceRollMultiplayer::SendSync(int actor) {
   Playermul* s0 = LocalSeat();
+  boardOwed_.erase(actor);
   if (!s0 || !s0->LaidOut() || !View()) return;
-  std::vector<int32_t> data;
-  data.push_back(static_cast<int32_t>(moveSerial_));
-  data.push_back(turnEnding_ ? 1 : 0);
-  for (int p = 0; p < QueueSize(); ++p)
+  const int n = QueueSize();
+  std::vector<int32_t> data(kSyncHead + 4 * static_cast<size_t>(n), 0);
+  std::vector<int32_t> replays;
+  bool moving = false;
+  for (int p = 0; p < n; ++p)
     for (int k = 1; k <= 4; ++k) {
-      cookieMul* tok = TokenOfSeat(s0->SeatOfPosition(p), k);
-      data.push_back(tok ? tok->currentStepOnpath : 0);
+      const cookieMul* tok = TokenOfSeat(s0->SeatOfPosition(p), k);
+      if (!tok) continue;
+      // A walking token is sent where it started (its position changes when it arrives) and
+      // walked again there; a captured token still on its way back stands where it was taken.
+      data[kSyncHead + 4 * static_cast<size_t>(p) + static_cast<size_t>(k - 1)] = tok->currentStepOnpath;
+      if (tok->isMoving) {
+        moving = true;
+        replays.insert(replays.end(), {p, k, tok->currentStepOnpath == 0 ? 6 : tok->DiceValue});
+      }
     }
+  // Walks back whose capture has already arrived are sent as ended: the walk back ends the same
+  // way everywhere, and the move count runs ahead by the board events they will bring here.
+  int backs = 0;
+  if (!moving)
+    for (int p = 0; p < n; ++p)
+      for (int k = 1; k <= 4; ++k)
+        if (const cookieMul* tok = TokenOfSeat(s0->SeatOfPosition(p), k); tok && tok->isout) {
+          data[kSyncHead + 4 * static_cast<size_t>(p) + static_cast<size_t>(k - 1)] = 0;
+          ++backs;
+        }
+  for (const PendingMove& m : pendingMoves_)
+    if (const int p = PositionOfSeat(m.seat); p >= 0 && replays.size() / 3 < kMaxReplays)
+      replays.insert(replays.end(), {p, m.token, m.value});
+  SyncTurn phase = SyncTurn::Throw;
+  int32_t value = 0;
+  if (turnEnding_) phase = SyncTurn::Ending;
+  else if (!replays.empty()) phase = SyncTurn::Walk;
+  else if (isRolling) phase = SyncTurn::Rolling, value = isfromButton ? number : 0;
+  else if (number >= 1 && number <= 6) phase = SyncTurn::Face, value = number;
+  else if (turnMoved_ && !lastMoveKept_) phase = SyncTurn::Pass;
+  data[0] = static_cast<int32_t>(moveSerial_ + backs);
+  data[1] = static_cast<int32_t>(phase);
+  data[2] = value;
+  data.insert(data.end(), replays.begin(), replays.end());
   const int holder = TurnHolderActor();
   NetPlayer* hp = Net().FindPlayer(holder);
   const std::string nick = hp ? hp->NickName() : s0->playerslist[static_cast<size_t>(holderPos_)];
@@ -737,19 +854,26 @@ void DiceRollMultiplayer::SyncBoard(int32_t actor, int32_t position, std::string
   const int sender = net.CurrentRpcSender();
   if (sender != net.MasterClientActor())
     return dropped.Drop(world(), "DiceRollMultiplayer", "SyncBoard", sender, "not the master client");
+  boardOwed_.erase(actor);
   if (actor != net.LocalPlayer().ActorNumber()) return;  // the board of another player's return
+  if (!awaitingBoard_) return;  // already in step (a board sent twice)
   Playermul* s0 = LocalSeat();
   const int n = QueueSize();
-  if (!isGameStart || gameOver_ || !s0 || !s0->LaidOut() || position < 0 || position >= n ||
-      tokens.size() != static_cast<size_t>(2 + 4 * n))
+  const size_t positions = kSyncHead + 4 * static_cast<size_t>(std::max(n, 0));
+  if (!isGameStart || gameOver_ || !s0 || !s0->LaidOut() || position < 0 || position >= n || tokens.size() < positions ||
+      (tokens.size() - positions) % 3 != 0 || (tokens.size() - positions) / 3 > kMaxReplays || tokens[1] < 0 ||
+      tokens[1] > static_cast<int32_t>(SyncTurn::Pass) || tokens[2] < 0 || tokens[2] > 6)
     return dropped.Drop(world(), "DiceRollMultiplayer", "SyncBoard", sender, "malformed board");
   for (int p = 0; p < n; ++p)
     for (int k = 1; k <= 4; ++k) {
-      const int32_t pos = tokens[static_cast<size_t>(2 + 4 * p + k - 1)];
+      const int32_t pos = tokens[kSyncHead + 4 * static_cast<size_t>(p) + static_cast<size_t>(k - 1)];
       cookieMul* tok = TokenOfSeat(s0->SeatOfPosition(p), k);
       if (tok && (pos < 0 || pos >= static_cast<int32_t>(tok->path.size())))
         return dropped.Drop(world(), "DiceRollMultiplayer", "SyncBoard", sender, "a position off the path");
     }
+  for (size_t i = positions; i < tokens.size(); i += 3)
+    if (tokens[i] < 0 || tokens[i] >= n || tokens[i + 1] < 1 || tokens[i + 1] > 4 || tokens[i + 2] < 1 || tokens[i + 2] > 6)
+      return dropped.Drop(world(), "DiceRollMultiplayer", "SyncBoard", sender, "a move off the board");
   ApplySync(position, holderName, tokens);
 }
 
@@ -763,7 +887,7 @@ void DiceRollMultiplayer::ApplySync(int position, const std::string& holderName,
     for (int k = 1; k <= 4; ++k) {
       cookieMul* tok = TokenOfSeat(seatObj, k);
       if (!tok) continue;
-      tok->SetRest(tokens[static_cast<size_t>(2 + 4 * p + k - 1)]);
+      tok->SetRest(tokens[kSyncHead + 4 * static_cast<size_t>(p) + static_cast<size_t>(k - 1)]);
       if (seat) seat->Allcookiepos(&tok->gameObject(), tok->currentStepOnpath);
       home += tok->IsHome() ? 1 : 0;
     }
@@ -777,16 +901,55 @@ void DiceRollMultiplayer::ApplySync(int position, const std::string& holderName,
   awaitingBoard_ = false;
   isRolling = false;
   StopRollAnimation();
-  if (tokens[1] != 0) {
-    ClearTurnState();
-    holderPos_ = position;
-    s0->CurrentplayerName = std::to_string(s0->playerque[static_cast<size_t>(position)]) + holderName;
-    turnEnding_ = true;  // the announcement of the next holder follows
-  } else {
-    turnEnding_ = true;  // so that the board's turn is taken even if it is the one held here
-    BeginTurn(position, holderName);
+  turnEnding_ = true;  // so that the board's turn is taken even if it is the one held here
+  BeginTurn(position, holderName);
+  const bool mine = LocalHoldsTurn();
+  const int value = tokens[2];
+  switch (static_cast<SyncTurn>(tokens[1])) {
+    case SyncTurn::Ending:
+      ClearTurnState();
+      turnEnding_ = true;
+      break;
+    case SyncTurn::Throw:
+      break;
+    case SyncTurn::Rolling:
+      throwOwed_ = false;
+      isfromButton = value > 0;
+      number = value;
+      BeginRoll();
+      break;
+    case SyncTurn::Face:
+      throwOwed_ = false;
+      number = value > 0 ? value : 1;
+      currrentDie = number - 1;
+      dieRolled = true;
+      ShowFaceOf(currentplayercookieColor);
+      if (GameObject* holder = HolderSeat())
+        if (auto* pm = holder->GetComponent<Playermul>()) pm->SetActivePlayers(number);
+      if (mine) AfterFace(currrentDie);
+      break;
+    case SyncTurn::Walk:
+      throwOwed_ = false;
+      for (size_t i = kSyncHead + 4 * static_cast<size_t>(n); i + 2 < tokens.size(); i += 3)
+        if (GameObject* seat = s0->SeatOfPosition(tokens[i])) QueueMove(seat->name, tokens[i + 1], tokens[i + 2], TurnHolderActor());
+      break;
+    case SyncTurn::Pass:
+      throwOwed_ = false;
+      if (mine) SetTurnFinished();
+      break;
   }
+  // What the others sent after the board was made runs now; the master client's own calls
+  // before it are in the board already.
+  const int master = Net().MasterClientActor();
+  Net().ReleaseHeldCalls([master](int sender, const std::string&) { return sender != master; });
   if (onBoardEvent) onBoardEvent(moveSerial_, "sync");
+  // A seat with every token home won while this device was away.
+  if (!gameOver_ && Gamemanagerobj)
+    for (const auto& seat : Gamemanagerobj->AllPlayers)
+      if (Playermul* pm = seat ? seat->GetComponent<Playermul>() : nullptr; pm && pm->numofcookieReachedHome >= 4) {
+        ShowWinner(*pm);
+        break;
+      }
 }
 
 // --- menu records and the test panel -------------------------------------------------------

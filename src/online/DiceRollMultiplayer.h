@@ -101,8 +101,10 @@ class DiceRollMultiplayer : public NetworkBehaviour, public NetObserved {
   void playerChanged(int32_t turn);
   void infromothers(int32_t setindex, std::string playerName);
   void Playerturnpass(int32_t turnindex, std::string playername);
-  // Master client to the others: the board at rest, for a player back from a dropped
-  // connection (`actor`); positions by queue position, four tokens each.
+  // Master client to the others: the board for a player back from a dropped connection
+  // (`actor`), sent as soon as the master client hears of the return: the move count, where
+  // the turn stands, every token's position by queue position (four each), then the moves
+  // under way as (position, token, squares), which the returning device walks itself.
   void SyncBoard(int32_t actor, int32_t position, std::string holderName, std::vector<int32_t> tokens);
 
   // Scheduled by name.
@@ -125,6 +127,9 @@ class DiceRollMultiplayer : public NetworkBehaviour, public NetObserved {
   void OnPlayerActivityChanged(NetPlayer& player) override;
   void OnMasterClientSwitched(NetPlayer& newMaster) override;
   void OnDisconnected(const std::string& reason) override;
+  void OnJoinedRoom() override;
+  void OnLeftRoom() override;
+  void OnDestroy() override;
 
   // --- what the seats and tokens ask ---------------------------------------------------
   // Seat 0's component (the local player's), or nullptr.
@@ -168,16 +173,28 @@ class DiceRollMultiplayer : public NetworkBehaviour, public NetObserved {
 
  private:
   void EndThrow();
+  // What the holder's device does once the face is fixed: the turn passes when no token can
+  // take it, the only token on the path moves by itself, or the player chooses.
+  void AfterFace(int face);
+  void BeginRoll();
+  void ShowHolderDie(GameObject* seat);
   void StartRollAnimation();
   void StopRollAnimation();
   void BeginTurn(int position, const std::string& nick);
-  void Announce();
+  // Names the next turn holder: the first player still at the table from position `from` on.
+  void Announce(int from);
   void ClearTurnState();
   void ShowWinner(Playermul& seat);
   void StopMatch();
   void BoardEvent(const char* what);
   void SendSync(int actor);
+  void SendOwedBoards();
   void ApplySync(int position, const std::string& holderName, const std::vector<int32_t>& tokens);
+  // Back at a table where no one else can send the board: this device's own board stands.
+  void StandOwnBoard();
+  void MarkLeft(int actor);
+  void HoldCallsForBoard();
+  [[nodiscard]] int PositionOfSeat(const std::string& seatName) const;
   [[nodiscard]] int QueueSize() const;
   [[nodiscard]] bool Present(int actor) const;
   [[nodiscard]] int NextPresentPosition(int from) const;
@@ -200,7 +217,9 @@ class DiceRollMultiplayer : public NetworkBehaviour, public NetObserved {
   std::string winnerText_;
   int64_t moveSerial_ = 0;
   std::set<int> left_;           // actors who left the match
-  std::set<int> syncFor_;        // master: players back from a dropped connection
+  std::set<int> boardOwed_;      // players back from a dropped connection, no board sent yet
+  bool turnMoved_ = false;       // a move of this turn has ended
+  bool lastMoveKept_ = false;    // and it gave the holder another throw
   int shownCoins_ = -1;
   struct PendingMove {
     std::string seat;

@@ -724,6 +724,9 @@ void MenuCorvan::CallLoadRace() {
   NetClient& net = Net();
   if (!net.InRoom() || matchStarted_) return;
   if (static_cast<int32_t>(net.PlayerList().size()) == Players()) {
+    // Every device lays out the colours the starter sees, whatever choice is still on its way.
+    if (mode_ != kDuelMode)
+      if (NetRoom* room = net.CurrentRoom()) room->SetCustomProperties({{kRoomColours, TableColoursText(net)}});
     if (NetworkView* v = View()) v->RPC("LoadRace", Target::All);
     else world().log().Warn("MenuCorvan.CallLoadRace: no network view on {}; not sent", objectName());
   } else {

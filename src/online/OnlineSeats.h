@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/net/network_view.h"
 
 namespace ys {
 
@@ -17,6 +19,7 @@ class GameManager;
 class DiceRollMultiplayer;
 class Playermul;
 class cookieMul;
+class NetClient;
 
 // The number after the first "_" of a token name ("Red_3" -> 3); -1 when there is none or it
 // is not a whole number 1..4.
@@ -29,6 +32,39 @@ class cookieMul;
 [[nodiscard]] cookieMul* TokenOfSeat(GameObject* seat, int number);
 // The online dice controller on the main camera (or anywhere in the scene), or nullptr.
 [[nodiscard]] DiceRollMultiplayer* OnlineDiceOf(World& w);
+
+// One colour per player on every device. The colours go round the board in a fixed order and
+// every device turns the board to put itself in seat 0, so the table's colours are one turn of
+// that order along the join order (two players sit opposite). Of the four turns, the one that
+// gives the most players the colour they chose is taken; of equal ones, the one that gives the
+// earliest player in the join order its choice, then the one that makes the first player Red.
+// `wanted`: a colour index (ColourIndex) or -1 per join position; the result: each position's.
+[[nodiscard]] std::vector<int> TableColours(const std::vector<int>& wanted);
+
+// The player property that holds the colour a player chose for the board ("Red", ...).
+inline constexpr const char* kColourProperty = "color";
+// The room property the starter writes just before the start: each player's colour, as its
+// actor number and colour name followed by "_" ("1Red_2Yellow_"), so every device lays out the
+// same colours whatever choice was still on its way.
+inline constexpr const char* kRoomColours = "colors";
+
+// The colours of the room's players in join order, from their choices (the starter's view).
+[[nodiscard]] std::string TableColoursText(const NetClient& net);
+// The colour the local player plays in the room's match: what the starter published, or else
+// what this device makes of the players' choices; "" outside a room.
+[[nodiscard]] std::string LocalTableColour(NetClient& net);
+
+// Keeps the local player's "color" equal to the colour chosen on this device while it sits in a
+// board room before the match (the master client rewrites everyone's properties on a newcomer
+// or a leave). The duel's rooms keep "color" for their trees and are left alone.
+class ColourClaim : public NetworkBehaviour {
+ public:
+  void Update() override;
+  [[nodiscard]] bool AcceptsRemoteCall(std::string_view) const override { return false; }
+
+ private:
+  Ref<GameManager> gm_;
+};
 
 // Remote calls a device refuses, logged once per sender and call name (a peer repeating a
 // refused call cannot flood the log); every refusal is counted.

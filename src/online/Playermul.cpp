@@ -265,7 +265,10 @@ void Playermul::Setdiceandpositon() {
   GameObject* rpcpass = nullptr;
   if (GamemangerScriptobj && GamemangerScriptobj->playerlistobj)
     if (Transform* t = GamemangerScriptobj->playerlistobj->transform().Find("rpcpass")) rpcpass = &t->gameObject();
-  const bool mine = !CurrentplayerName.empty() && CurrentplayerName == gameObject().name;
+  // "Your turn" only while this device can act on it: not with the connection lost, not once
+  // the match is over.
+  const bool mine = !CurrentplayerName.empty() && CurrentplayerName == gameObject().name && !dice->AwaitingBoard() &&
+                    !dice->GameIsOver();
   if (rpcpass && rpcpass->activeSelf() != mine) rpcpass->SetActive(mine);
 }
 

@@ -3,6 +3,7 @@
 #include "scenes/connection_overlay.h"
 
 #include "online/ConnectionWatch.h"
+#include "online/OnlineSeats.h"
 #include "scenes/art/game_art.h"
 #include "scenes/scene_ui.h"
 #include "scenes/scenes.h"
@@ -17,6 +18,8 @@ void AddConnectionWatchToBoardScene(World& w) {
   // The holder stays active so the watch runs while both screens are hidden.
   GameObject* holder = Stretched(w, scene::kConnectionWatch, &canvas->transform());
   auto* watch = holder->AddComponent<ConnectionWatch>();
+  // The colour a player chooses in a board room reaches the room from here (always running).
+  holder->AddComponent<ColourClaim>();
 
   // The line: across the middle of the board, where the player looks; it takes no taps (the
   // board waits anyway until the connection is back).

@@ -223,6 +223,8 @@ std::map<std::string, int> OnlineRunner::Board(int d) {
   for (const auto& seat : gm->AllPlayers) {
     Playermul* pm = seat ? seat->GetComponent<Playermul>() : nullptr;
     if (!pm) continue;
+    // Each player shows in one colour on every device.
+    out[seat->name + " colour"] = pm->SelectedColorcookie ? ColourIndex(pm->SelectedColorcookie->name) : -1;
     for (const auto& tok : pm->cookies)
       if (cookieMul* c = tok ? tok->GetComponent<cookieMul>() : nullptr)
         out[seat->name + "#" + std::to_string(c->Number())] = c->currentStepOnpath;
@@ -233,16 +235,26 @@ std::map<std::string, int> OnlineRunner::Board(int d) {
 void OnlineRunner::OnBoardEvent(int d, int64_t serial, const char* kind, OnlineMatchResult& r) {
   Device& dev = *devices_[static_cast<size_t>(d)];
   const std::string k = kind;
-  if (k == "sync") {
+  if (k == "sync" || k == "stand") {
     dev.awaitingSync = false;
-    Write(Base(d, "sync"));
+    auto j = Base(d, k.c_str());
+    j["serial"] = serial;
+    if (dev.rejoinedAt >= 0) {
+      j["waited"] = frame_ - dev.rejoinedAt;
+      r.boardWaitFrames.push_back(frame_ - dev.rejoinedAt);
+      dev.rejoinedAt = -1;
+    }
+    Write(j);
   }
+  // Back where nobody else could send the board, the device's own board stands: what the
+  // others did after it while it was away is gone with their boards.
+  if (k == "stand") boards_.erase(boards_.upper_bound(serial), boards_.end());
   if (!InPlay(d)) return;
   Snapshot s{d, k, Board(d)};
   auto it = boards_.find(serial);
   if (it == boards_.end()) {
     boards_.emplace(serial, s);
-    if (k != "sync") {
+    if (k != "sync" && k != "stand") {
       auto j = Base(d, k == "back" ? "captured-home" : k.c_str());
       j["serial"] = serial;
       Write(j);
@@ -428,12 +440,21 @@ bool OnlineRunner::Prepare(OnlineMatchResult& r) {
       r.problems.push_back("device " + std::to_string(d) + " found no table");
       return false;
     }
-    gm->SelectedColor(ColourName(static_cast<int>(Mix(rng_ + static_cast<uint64_t>(d)) % 4)));
+    gm->SelectedColor(static_cast<size_t>(d) < opt_.colours.size()
+                          ? opt_.colours[static_cast<size_t>(d)]
+                          : std::string(ColourName(static_cast<int>(Mix(rng_ + static_cast<uint64_t>(d)) % 4))));
   }
   rng_ = Mix(rng_);
   NetClient& creator = NetClientOf(device(0));
   if (!WaitFor([&] { return static_cast<int>(creator.PlayerList().size()) == opt_.devices; }, kSetupFrames)) {
-    r.problems.push_back("the room did not fill");
+    std::string seen;
+    for (int d = 0; d < devices(); ++d) {
+      NetClient& n = NetClientOf(device(d));
+      const NetRoom* room = n.CurrentRoom();
+      seen += " device " + std::to_string(d) + ": " +
+              (room ? "\"" + room->Name() + "\" with " + std::to_string(n.PlayerList().size()) : std::string("no room")) + ";";
+    }
+    r.problems.push_back("the room did not fill (" + seen.substr(1, seen.size() - 2) + ")");
     return false;
   }
   for (int d = 1; d < devices(); ++d)
@@ -441,6 +462,18 @@ bool OnlineRunner::Prepare(OnlineMatchResult& r) {
       r.problems.push_back("device " + std::to_string(d) + " sits at another table");
       return false;
     }
+  // The starter sees everyone's colour before it starts, as a player looking at the room would.
+  (void)WaitFor([&] {
+    for (int d = 0; d < devices(); ++d) {
+      NetPlayer* p = creator.FindPlayer(NetClientOf(device(d)).LocalPlayer().ActorNumber());
+      const std::string chosen = device(d).FindObjectOfType<GameManager>()->Selectedcolor;
+      std::string have;
+      if (!p) return false;
+      if (auto it = p->CustomProperties().find("color"); it == p->CustomProperties().end() || !ReadValue(it->second, have) || have != chosen)
+        return false;
+    }
+    return true;
+  }, kSetupFrames);
   const std::string name = creator.CurrentRoom()->Name();
   for (int d = 0; d < devices(); ++d)
     if (DiceRollMultiplayer* dice = OnlineDiceOf(device(d)))
@@ -480,6 +513,11 @@ OnlineMatchResult OnlineRunner::RunMatch() {
     StepAll();
     if (opt_.onFrame) opt_.onFrame(*this);
     if (allOver()) break;
+    // Nobody is left at the table (every seat lost): the match cannot end.
+    if (std::all_of(devices_.begin(), devices_.end(), [](const auto& d) { return d->gone; })) {
+      r.problems.push_back("frame " + std::to_string(frame_) + ": every device has lost its seat");
+      break;
+    }
   }
   r.frames = frame_;
   r.finished = ready && allOver();

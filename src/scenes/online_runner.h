@@ -43,6 +43,7 @@ struct OnlineOptions {
   int fee = 50;
   int startCoins = 1000;
   bool devRoom = false;            // rooms made for development (force-six allowed)
+  std::vector<std::string> colours;  // the colour each device chooses (empty: one drawn per device)
   double pace = 0;                 // wall-clock seconds each frame takes at least (0: as fast as
                                    // it runs; dt: real time, as on a phone)
   bool verbose = false;            // every device's engine log to standard error
@@ -62,6 +63,7 @@ struct OnlineMatchResult {
   std::vector<std::string> problems;  // disagreements and broken rules, one line each
   uint64_t droppedCalls = 0;       // remote calls refused, over all devices
   std::vector<double> faceLatencyMs;  // throw's end on the holder -> face shown elsewhere
+  std::vector<int64_t> boardWaitFrames;  // a dropped device's return -> the board on it
 };
 
 // Parses "D@FRAME" (device 0-based); false with a reason otherwise.

@@ -432,6 +432,18 @@ bool OnlineRunner::Prepare(OnlineMatchResult& r) {
       r.problems.push_back("device " + std::to_string(d) + " could not reach the room service's lobby");
       return false;
     }
+    // A player picks a table once the list shows it: the first device's table, which reaches
+    // a lobby already open a moment after the first device is in it (over a real network the
+    // first device can hear of its table before another hears of it).
+    if (d > 0)
+      if (const NetRoom* table = NetClientOf(device(0)).CurrentRoom()) {
+        const std::string tableName = table->Name();
+        (void)WaitFor([&] {
+          for (const RoomInfo& info : net.GetRoomList())
+            if (info.Name == tableName) return true;
+          return false;
+        }, kSetupFrames);
+      }
     lobby->_tableentryFee = opt_.fee;
     lobby->CreateDevRooms = opt_.devRoom;
     gm->NumberofplayerSelected(opt_.devices == 4 ? "4" : "2");

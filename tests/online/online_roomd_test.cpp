@@ -97,9 +97,9 @@ TEST(OnlineRoomd, AWholeMatchThroughTheRoomServiceProcess) {
   for (int d = 0; d < 2; ++d) EXPECT_EQ(OnlineDiceOf(runner.device(d))->WinnerText(), r.winnerText);
 }
 
-// Tables set up one after the other as fast as the frames run: each device that looks for a
-// table just after the first opened one finds it (the lobby hears of a new table at once, not
-// at the service's next housekeeping step), so every set-up fills one table.
+// Tables set up one after the other as fast as the frames run, with the lobby of the later
+// devices already open from the match before: each finds the first device's table in its list
+// and sits there, so every set-up fills one table.
 TEST(OnlineRoomd, SetUpsOneAfterAnotherEachFillOneTable) {
   Roomd roomd;
   const int port = roomd.Start();

@@ -110,6 +110,14 @@ bool otherGameManager::IsMasterClientHere() const { return Net().IsMasterClient(
 std::string otherGameManager::LocalSide() const { return duel::LocalSide(IsMasterClientHere()); }
 bool otherGameManager::IsLocalTurn() const { return IsMasterClientHere() == IsMasterTurn; }
 
+bool otherGameManager::TakesNode(const GameObject& socket, const GameObject& node) const {
+  // A node dropped on its own socket would be hung under itself, and one dropped on a
+  // socket of a node lying in a supply would hang off the table.
+  const GameObject* base = Parent.get();
+  return socket.name != node.name && IsFreeSocket(socket) && base && socket.transform().IsChildOf(base->transform()) &&
+         !socket.transform().IsChildOf(node.transform());
+}
+
 bool otherGameManager::IsFreeSocket(const GameObject& socket) {
   if (!socket.CompareTag(kInTree) || !IsSocketName(socket.name)) return false;
   const Transform* attach = socket.transform().GetChild(0);
@@ -384,7 +392,7 @@ void otherGameManager::TwistPending(float degrees) {
 
 bool otherGameManager::DropSelectedOn(GameObject* socket) {
   GameObject* node = SelectedNodeObj.get();
-  if (!socket || !node || socket->name == node->name || !IsFreeSocket(*socket)) return false;
+  if (!socket || !node || !TakesNode(*socket, *node)) return false;
   if (View()) View()->RPC(rpc::kGenerate, Target::All, {Value{node->name}, Value{socket->name}});
   return true;
 }
@@ -429,7 +437,9 @@ void otherGameManager::PointerInput() {
     if (!hit) {
       HideHighlight();
     } else if (IsSocketName(hit->gameObject->name)) {
-      if (hit->gameObject->CompareTag(kInTree)) Highlight(hit->gameObject);
+      // Only a socket the held node could go on lights up.
+      GameObject* held = SelectedNodeObj.get();
+      if (hit->gameObject->CompareTag(kInTree) && (!held || TakesNode(*hit->gameObject, *held))) Highlight(hit->gameObject);
       else HideHighlight();
     }
     if (touch && in->touchCount() >= 2) {
@@ -488,7 +498,7 @@ void otherGameManager::GenrateTreeNode(std::string selectedNode, std::string nod
   const std::string sender = SenderSide();
   if (!sender.empty() && SideLetter(selectedNode) != sender) return Refuse(rpc::kGenerate, "not the sender's node");
   if (!IsNodePlaced) return Refuse(rpc::kGenerate, "a node is already pending");
-  if (!IsFreeSocket(*socket)) return Refuse(rpc::kGenerate, "the socket is taken");
+  if (!TakesNode(*socket, *node)) return Refuse(rpc::kGenerate, "the socket is taken, or not on the tree");
   if (node->CompareTag(kInTree)) return Refuse(rpc::kGenerate, "the node is in the tree already");
 
   Rigidbody* baseBody = Parent ? Parent->GetComponent<Rigidbody>() : nullptr;

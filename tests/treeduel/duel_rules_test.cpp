@@ -199,6 +199,24 @@ TEST_F(DuelFixture, APeerRunsOnlyTheDuelsRemoteCallsHere) {
   EXPECT_EQ(m->Find("M-SingleNode1")->transform().parent()->parent()->gameObject().name, kTopSocket);
 }
 
+TEST_F(DuelFixture, ANodeGoesOnlyOnASocketOfTheTreeNeverOnItsOwnOrOnOneInASupply) {
+  struct Case { const char* node; const char* socket; };
+  const Case cases[] = {{"M-DoubleNode0", "LeftNode_M-DoubleNode0"},    // its own socket
+                        {"M-SingleNode1", "LeftNode_M-SingleNode4"},    // a node lying in its supply
+                        {"M-SingleNode1", "RightNode_C-DoubleNode0"}};  // one in the other supply
+  for (const Case& k : cases) {
+    m->SelectOwn(k.node);
+    EXPECT_FALSE(m->gm().DropSelectedOn(m->Find(k.socket))) << k.node << " on " << k.socket;
+    // Sent all the same, neither device hangs it there.
+    m->Send(rpc::kGenerate, {Value{std::string(k.node)}, Value{std::string(k.socket)}});
+    Rounds(3);
+    for (DuelDevice* d : {m.get(), c.get()}) {
+      EXPECT_EQ(d->Find(k.node)->transform().parent()->gameObject().name, kMasterChild) << k.node << " on " << k.socket;
+      EXPECT_TRUE(d->gm().IsNodePlaced);
+    }
+  }
+}
+
 TEST_F(DuelFixture, UnknownNamesAndMalformedCallsChangeNothing) {
   m->Send(rpc::kGenerate, {Value{std::string("M-SingleNode99")}, Value{std::string(kTopSocket)}});
   m->Send(rpc::kGenerate, {Value{std::string("M-SingleNode1")}, Value{std::string("nowhere")}});

@@ -31,7 +31,7 @@ void AddConnectionWatchToBoardScene(World& w) {
   // and the way back.
   GameObject* card = Stretched(w, scene::kConnectionCard, &holder->transform());
   Transform* ct = &card->transform();
-  ImageElement(w, "Shade", ct, {0, 0}, {1080, 1920}, nullptr, kShade)->GetComponent<Image>()->raycastTarget = true;
+  Shade(w, ct);
   ImageElement(w, "Card", ct, {0, 0}, {900, 640}, art.panel, {0.1f, 0.13f, 0.2f, 0.97f});
   Label(w, "Headline", ct, {0, 190}, {840, 130}, "Connection lost: the match is over for you", 50, kGold, true);
   Text* reason = Label(w, "Reason", ct, {0, 30}, {820, 150}, "", 32, {0.85f, 0.87f, 0.92f, 1}, false);

@@ -170,7 +170,7 @@ PauseMenu* BuildPauseMenu(World& w, Transform* root, const GameArt& art, DiceRol
   // The menu: a shade that takes every tap, a card with the controls.
   GameObject* panel = Stretched(w, scene::kPausePanel, ht);
   Transform* pt = &panel->transform();
-  ImageElement(w, "Shade", pt, {0, 0}, {1080, 1920}, nullptr, kShade)->GetComponent<Image>()->raycastTarget = true;
+  Shade(w, pt);
   ImageElement(w, "Card", pt, {0, 0}, {760, 1060}, art.panel, {0.1f, 0.13f, 0.2f, 0.97f});
   Label(w, "Title", pt, {0, 430}, {700, 90}, "Paused", 64, kGold, true);
   Button* resume = MakeButton(w, scene::kResumeButton, pt, {0, 290}, {480, 120}, art.button, kAccent, "Resume", 50);
@@ -201,7 +201,7 @@ PauseMenu* BuildPauseMenu(World& w, Transform* root, const GameArt& art, DiceRol
   // The rules: pages turned with the arrows, "Back" returns to the menu.
   GameObject* rules = Stretched(w, scene::kRulesPanel, ht);
   Transform* rt = &rules->transform();
-  ImageElement(w, "Shade", rt, {0, 0}, {1080, 1920}, nullptr, kShade)->GetComponent<Image>()->raycastTarget = true;
+  Shade(w, rt);
   ImageElement(w, "Card", rt, {0, 0}, {800, 1060}, art.panel, {0.1f, 0.13f, 0.2f, 0.97f});
   GameObject* book = Element(w, "Pages", rt, {0, 80}, {700, 760});
   for (GameObject* p : BuildRulesPages(w, &book->transform(), art)) menu->pages.emplace_back(p);

@@ -16,6 +16,10 @@ GameObject* Stretched(World& w, const std::string& name, Transform* parent) {
   return g;
 }
 
+Image* Shade(World& w, Transform* parent, Color color) {
+  return AddImage(Stretched(w, "Shade", parent), nullptr, color, true);
+}
+
 Image* AddImage(GameObject* g, std::shared_ptr<Sprite> sprite, Color color, bool raycast) {
   auto* img = g->AddComponent<Image>();
   img->sprite = std::move(sprite);

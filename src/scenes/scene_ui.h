@@ -18,6 +18,9 @@ namespace ys::sceneui {
 GameObject* Element(World& w, const std::string& name, Transform* parent, glm::vec2 pos, glm::vec2 size);
 // An element that fills its parent's rectangle.
 GameObject* Stretched(World& w, const std::string& name, Transform* parent);
+// A dark shade over the whole of its parent that takes every tap, so nothing under it can be
+// pressed.
+Image* Shade(World& w, Transform* parent, Color color = {0, 0, 0, 0.6f});
 // An element with an Image.
 Image* AddImage(GameObject* g, std::shared_ptr<Sprite> sprite, Color color = {1, 1, 1, 1}, bool raycast = false);
 GameObject* ImageElement(World& w, const std::string& name, Transform* parent, glm::vec2 pos, glm::vec2 size,

@@ -40,6 +40,7 @@
 #include "scenes/scene_ui.h"
 #include "scenes/game_over_view.h"
 #include "scenes/turn_prompt.h"
+#include "scenes/screen_layout.h"
 #include "scenes/seat_marker.h"
 #include "shell/SoundControl.h"
 
@@ -68,9 +69,11 @@ std::shared_ptr<AnimatorController> DiePanelAnimation() {
     c.positionX = std::move(x);
     return c;
   };
-  AnimationClip closed = clip("DiePanelClosed", 1, {{0, 1100}});
-  AnimationClip open = clip("DiePanelOpen", 0.25f, {{0, 1100}, {0.25f, 0}});
-  AnimationClip close = clip("DiePanelClose", 0.25f, {{0, 0}, {0.25f, 1100}});
+  // Closed, it waits past the right edge of any screen, landscape ones included.
+  constexpr float kAway = 2600;
+  AnimationClip closed = clip("DiePanelClosed", 1, {{0, kAway}});
+  AnimationClip open = clip("DiePanelOpen", 0.25f, {{0, kAway}, {0.25f, 0}});
+  AnimationClip close = clip("DiePanelClose", 0.25f, {{0, 0}, {0.25f, kAway}});
   ctl->states["DiePanelClosed"] = std::move(closed);
   ctl->states["DiePanelOpen"] = std::move(open);
   ctl->states["DiePanelClose"] = std::move(close);
@@ -105,6 +108,7 @@ void BuildBoardScene(World& w) {
   GameObject* canvasObj = w.CreateGameObject(scene::kCanvas);
   auto* canvas = canvasObj->AddComponent<Canvas>();
   canvas->referenceResolution = {1080, 1920};
+  canvas->fit = Canvas::Fit::Screen;  // lies down on a landscape screen and fills every screen
   canvasObj->AddComponent<RectTransform>()->sizeDelta = canvas->referenceResolution;
   Transform* root = &canvasObj->transform();
   w.CreateGameObject("EventSystem")->AddComponent<EventSystem>();
@@ -112,8 +116,9 @@ void BuildBoardScene(World& w) {
   AddImage(Stretched(w, "Background", root), art.background);
 
   // --- boards -----------------------------------------------------------------------------
-  BuiltBoard single = BuildBoard(w, root, scene::kGameBoard, false, art);
-  BuiltBoard online = BuildBoard(w, root, scene::kOnlineBoard, true, art);
+  Transform* boardArea = &BuildBoardArea(w, root)->transform();
+  BuiltBoard single = BuildBoard(w, boardArea, scene::kGameBoard, false, art);
+  BuiltBoard online = BuildBoard(w, boardArea, scene::kOnlineBoard, true, art);
   online.picture->GetComponent<BoardPictureView>()->source = single.pictureImage;
   single.root->SetActive(false);  // the mode choice shows the board of the mode
   online.root->SetActive(false);
@@ -159,7 +164,8 @@ void BuildBoardScene(World& w) {
   // --- start screens ----------------------------------------------------------------------
   GameObject* menu = Stretched(w, "StartScreen", root);
   Transform* mt = &menu->transform();
-  GameObject* menuShade = ImageElement(w, "MenuShade", mt, {0, 0}, {1080, 1920}, art.background, {1, 1, 1, 0.92f});
+  GameObject* menuShade = Stretched(w, "MenuShade", mt);
+  AddImage(menuShade, art.background, {1, 1, 1, 0.92f});
   Label(w, "Title", mt, {0, 640}, {1000, 200}, "Yardstar", 150, kGold, true);
 
   // Top bar: coins, sound, privacy policy, reward and wheel.
@@ -253,7 +259,7 @@ void BuildBoardScene(World& w) {
   colourPanel->SetActive(false);
 
   // --- the test panel: type a face and throw it ---------------------------------------------
-  GameObject* diePanel = Element(w, scene::kDiePanel, root, {1100, -600}, {700, 380});
+  GameObject* diePanel = Element(w, scene::kDiePanel, root, {2600, -600}, {700, 380});
   AddImage(diePanel, art.panel, {0.1f, 0.1f, 0.12f, 0.95f});
   diePanel->AddComponent<Animator>()->controller = DiePanelAnimation();
   Transform* dt = &diePanel->transform();
@@ -282,7 +288,7 @@ void BuildBoardScene(World& w) {
   GameObject* gameOver = Stretched(w, scene::kGameOverPanel, root);
   Transform* gt = &gameOver->transform();
   // 0: the shade also takes every tap, so nothing under the panel can be pressed.
-  ImageElement(w, "Shade", gt, {0, 0}, {1080, 1920}, nullptr, kShade)->GetComponent<Image>()->raycastTarget = true;
+  Shade(w, gt);
   ImageElement(w, "Card", gt, {0, 0}, {860, 920}, art.panel, {0.1f, 0.13f, 0.2f, 0.97f});  // 1
   ImageElement(w, "Trophy", gt, {-270, 170}, {150, 150}, art.trophy);                    // 2
   Button* restart = MakeButton(w, scene::kRestartButton, gt, {0, -230}, {440, 120}, art.button, kAccent,
@@ -317,7 +323,7 @@ void BuildBoardScene(World& w) {
   // --- main camera: both dice controllers, the listener and the sound effects --------------
   GameObject* cam = w.CreateGameObject(scene::kMainCamera);
   cam->tag = "MainCamera";
-  cam->AddComponent<Camera>();
+  cam->AddComponent<Camera>()->turnsWithScreen = true;  // the same scale as the canvas
   auto* dice = cam->AddComponent<DiceRoll>();
   auto* diceOnline = cam->AddComponent<DiceRollMultiplayer>();
   auto* diceView = cam->AddComponent<NetworkView>();
@@ -482,6 +488,7 @@ void BuildBoardScene(World& w) {
   AddLobbyToBoardScene(w);
   AddConnectionWatchToBoardScene(w);  // over the lobby and the match screens
   AddShellToBoardScene(w);
+  LayOutForScreens(w);  // last: every part it places is built
 }
 
 void RegisterGameScenes(World& world) {

@@ -421,10 +421,37 @@ struct UiRenderer::Impl {
       const SDL_FPoint uvA = q.UvAt(f.x0, f.y1), uvB = q.UvAt(f.x1, f.y0);
       f.u0 = uvA.x; f.v0 = uvA.y; f.u1 = uvB.x; f.v1 = uvB.y;
       AddQuad(map, f, c);
+    } else if (tex && !img.preserveAspect && AddSliced(map, q, *img.sprite, c)) {
     } else {
       AddQuad(map, q, c);
     }
     Submit(tex);
+  }
+
+  // Nine quads for a sprite with a border (see Image); false when it has none.
+  bool AddSliced(const Mapper& map, const Quad& q, const Sprite& s, SDL_Color c) {
+    const glm::vec4 b = glm::max(s.border, glm::vec4(0.0f));
+    if (b.x + b.y + b.z + b.w <= 0.0f) return false;
+    const float sw = static_cast<float>(s.w > 0 ? s.w : s.texture->width());
+    const float sh = static_cast<float>(s.h > 0 ? s.h : s.texture->height());
+    const float w = q.x1 - q.x0, h = q.y1 - q.y0;
+    if (!(sw > 0) || !(sh > 0) || !(w > 0) || !(h > 0)) return false;
+    float k = std::min(w, h) / std::min(sw, sh);
+    if (b.x + b.z > 0) k = std::min(k, w / (b.x + b.z));
+    if (b.y + b.w > 0) k = std::min(k, h / (b.y + b.w));
+    // Local edges (x left to right, y bottom to top) and texture edges (u left to right, v
+    // top to bottom).
+    const float xs[4] = {q.x0, q.x0 + b.x * k, q.x1 - b.z * k, q.x1};
+    const float ys[4] = {q.y0, q.y0 + b.y * k, q.y1 - b.w * k, q.y1};
+    const float du = q.u1 - q.u0, dv = q.v1 - q.v0;
+    const float us[4] = {q.u0, q.u0 + du * b.x / sw, q.u1 - du * b.z / sw, q.u1};
+    const float vs[4] = {q.v1, q.v1 - dv * b.y / sh, q.v0 + dv * b.w / sh, q.v0};  // bottom to top
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) {
+        if (!(xs[i + 1] > xs[i]) || !(ys[j + 1] > ys[j])) continue;
+        AddQuad(map, Quad{xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j + 1], us[i + 1], vs[j]}, c);
+      }
+    return true;
   }
 
   void DrawRawImage(World& world, const Mapper& map, const RawImage& img) {
@@ -482,8 +509,10 @@ struct UiRenderer::Impl {
     };
     auto put = [&mix](const auto& v) { mix(&v, sizeof v); };
     put(cg.canvas);
-    put(cg.canvas->referenceResolution);
+    put(cg.canvas->SizeFor(width, height));
     put(cg.canvas->ScaleFor(width, height));
+    put(cg.clipped);
+    if (cg.clipped) put(cg.clip);
     const Graphic* gr = cg.graphic;
     put(gr);
     put(gr->transform().localToWorld());
@@ -500,6 +529,7 @@ struct UiRenderer::Impl {
         if (sp.texture) put(sp.texture->version());
         const int rect[4] = {sp.x, sp.y, sp.w, sp.h};
         put(rect);
+        put(sp.border);
       }
       const int kind[4] = {static_cast<int>(img->type), static_cast<int>(img->fillMethod), img->fillOrigin,
                            (img->fillClockwise ? 1 : 0) | (img->preserveAspect ? 2 : 0)};
@@ -551,10 +581,17 @@ struct UiRenderer::Impl {
       x1 = std::max(x1, s.x);
       y1 = std::max(y1, s.y);
     }
-    const int ix0 = std::max(0, static_cast<int>(std::floor(std::max(x0, -1.0f))) - 1);
-    const int iy0 = std::max(0, static_cast<int>(std::floor(std::max(y0, -1.0f))) - 1);
-    const int ix1 = std::min(width, static_cast<int>(std::ceil(std::min(x1, width + 1.0f))) + 1);
-    const int iy1 = std::min(height, static_cast<int>(std::ceil(std::min(y1, height + 1.0f))) + 1);
+    int ix0 = std::max(0, static_cast<int>(std::floor(std::max(x0, -1.0f))) - 1);
+    int iy0 = std::max(0, static_cast<int>(std::floor(std::max(y0, -1.0f))) - 1);
+    int ix1 = std::min(width, static_cast<int>(std::ceil(std::min(x1, width + 1.0f))) + 1);
+    int iy1 = std::min(height, static_cast<int>(std::ceil(std::min(y1, height + 1.0f))) + 1);
+    if (cg.clipped) {  // nothing shows outside the mask
+      const SDL_Rect c = ClipPixels(cg, width, height);
+      ix0 = std::max(ix0, c.x);
+      iy0 = std::max(iy0, c.y);
+      ix1 = std::min(ix1, c.x + c.w);
+      iy1 = std::min(iy1, c.y + c.h);
+    }
     if (ix1 <= ix0 || iy1 <= iy0) return SDL_Rect{0, 0, 0, 0};
     return SDL_Rect{ix0, iy0, ix1 - ix0, iy1 - iy0};
   }
@@ -587,8 +624,9 @@ struct UiRenderer::Impl {
     SDL_SetRenderDrawColor(r, bars.r, bars.g, bars.b, 255);
     SDL_RenderFillRect(r, &area);
     if (primary) {
-      const glm::vec2 a = primary->CanvasToScreen(-0.5f * primary->referenceResolution, width, height);
-      const glm::vec2 b = primary->CanvasToScreen(0.5f * primary->referenceResolution, width, height);
+      const glm::vec2 full = primary->SizeFor(width, height);
+      const glm::vec2 a = primary->CanvasToScreen(-0.5f * full, width, height);
+      const glm::vec2 b = primary->CanvasToScreen(0.5f * full, width, height);
       SDL_FRect bg{std::min(a.x, b.x), height - std::max(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
       SDL_Color c = ToSdl(opt.background);
       SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
@@ -596,13 +634,35 @@ struct UiRenderer::Impl {
     }
   }
 
+  // The output pixels of a graphic's mask box (top-left origin), edges on pixel borders.
+  static SDL_Rect ClipPixels(const CanvasGraphic& cg, int width, int height) {
+    const glm::vec2 a = cg.canvas->CanvasToScreen(cg.clip.lo, width, height);
+    const glm::vec2 b = cg.canvas->CanvasToScreen(cg.clip.hi, width, height);
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return SDL_Rect{0, 0, 0, 0};
+    const int x0 = std::clamp(static_cast<int>(std::lround(a.x)), 0, width);
+    const int x1 = std::clamp(static_cast<int>(std::lround(b.x)), 0, width);
+    const int y0 = std::clamp(static_cast<int>(std::lround(height - b.y)), 0, height);
+    const int y1 = std::clamp(static_cast<int>(std::lround(height - a.y)), 0, height);
+    return SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  }
+
+  bool hasBaseClip = false;  // the rectangle DrawChanged is redrawing
+  SDL_Rect baseClip{};
+
   void DrawGraphic(World& world, const CanvasGraphic& cg, int width, int height) {
     Graphic* gr = cg.graphic;
     Mapper map{cg.canvas, gr->transform().localToWorld(), width, height};
+    if (cg.clipped) {
+      SDL_Rect c = ClipPixels(cg, width, height);
+      if (hasBaseClip && !SDL_IntersectRect(&c, &baseClip, &c)) return;
+      if (c.w <= 0 || c.h <= 0) return;
+      SDL_RenderSetClipRect(r, &c);
+    }
     ++stats.graphicsDrawn;
     if (auto* img = dynamic_cast<Image*>(gr)) DrawImage(world, map, *img);
     else if (auto* raw = dynamic_cast<RawImage*>(gr)) DrawRawImage(world, map, *raw);
     else if (auto* txt = dynamic_cast<Text*>(gr)) DrawText(world, map, *txt, width, height);
+    if (cg.clipped) SDL_RenderSetClipRect(r, hasBaseClip ? &baseClip : nullptr);
   }
 
   void BeginFrame() {
@@ -717,6 +777,8 @@ struct UiRenderer::Impl {
     const Canvas* primary = dirty.empty() ? nullptr : PrimaryCanvas(items, world);
     for (const SDL_Rect& d : dirty) {
       SDL_RenderSetClipRect(r, &d);
+      hasBaseClip = true;
+      baseClip = d;
       PaintBackground(primary, width, height, d);
       SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
       for (size_t i = 0; i < items.size(); ++i)
@@ -724,6 +786,7 @@ struct UiRenderer::Impl {
       out.push_back(PixelRect{d.x, d.y, d.w, d.h});
     }
     SDL_RenderSetClipRect(r, nullptr);
+    hasBaseClip = false;
     EndFrame();
     return out;
   }

@@ -49,6 +49,9 @@ struct Sprite {
   std::shared_ptr<Texture> texture;
   // Region of the texture in pixels (x, y from the top left, width, height).
   int x = 0, y = 0, w = 0, h = 0;
+  // Edges that keep their shape when the sprite is stretched (left, bottom, right, top, in
+  // pixels): a rounded face keeps round corners at any size. Zero stretches the whole.
+  glm::vec4 border{0.0f};
   static std::shared_ptr<Sprite> Whole(std::string name, std::shared_ptr<Texture> tex);
 };
 

@@ -114,7 +114,9 @@ Graphic* UiService::RaycastCanvas(World& w, glm::vec2 canvasPoint) {
   const auto items = GraphicsInDrawOrder(w, true);
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     const auto* rt = it->graphic->GetComponent<RectTransform>();
-    if (rt && rt->Contains(canvasPoint) && FiltersAccept(*it->graphic, canvasPoint)) return it->graphic;
+    if (rt && rt->Contains(canvasPoint) && (!it->clipped || it->clip.Contains(canvasPoint)) &&
+        FiltersAccept(*it->graphic, canvasPoint))
+      return it->graphic;
   }
   return nullptr;
 }
@@ -124,8 +126,8 @@ Graphic* UiService::RaycastScreen(World& w, glm::vec2 screenPoint) {
   const auto items = GraphicsInDrawOrder(w, true);
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     const auto* rt = it->graphic->GetComponent<RectTransform>();
-    if (rt && rt->Contains(it->canvas->ScreenToCanvas(screenPoint, size.x, size.y)) &&
-        FiltersAccept(*it->graphic, screenPoint))
+    const glm::vec2 p = it->canvas->ScreenToCanvas(screenPoint, size.x, size.y);
+    if (rt && rt->Contains(p) && (!it->clipped || it->clip.Contains(p)) && FiltersAccept(*it->graphic, screenPoint))
       return it->graphic;
   }
   return nullptr;

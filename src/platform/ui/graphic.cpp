@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/common.hpp>
+#include <limits>
 
 namespace ys {
 
@@ -20,16 +22,36 @@ bool HasCanvasAbove(const GameObject& g) {
   return false;
 }
 
-void Collect(GameObject& g, Canvas* root, bool raycastOnly, std::vector<CanvasGraphic>& out) {
+// The clip of the children of `g`: the clip above it narrowed to g's rectangle when g masks.
+void Narrow(const GameObject& g, bool& clipped, ClipBox& box) {
+  const auto* mask = g.GetComponent<RectMask>();
+  const auto* rt = mask && mask->enabled() ? g.GetComponent<RectTransform>() : nullptr;
+  if (!rt) return;
+  ClipBox own{glm::vec2(std::numeric_limits<float>::max()), glm::vec2(std::numeric_limits<float>::lowest())};
+  for (const glm::vec2& c : rt->WorldCorners()) {
+    own.lo = glm::min(own.lo, c);
+    own.hi = glm::max(own.hi, c);
+  }
+  if (clipped) {
+    own.lo = glm::max(own.lo, box.lo);
+    own.hi = glm::min(own.hi, box.hi);
+  }
+  box = own;
+  clipped = true;
+}
+
+void Collect(GameObject& g, Canvas* root, bool raycastOnly, bool clipped, ClipBox box, std::vector<CanvasGraphic>& out) {
   if (!g.activeSelf() || g.pendingDestroy()) return;
   if (auto* c = g.GetComponent<Canvas>(); c && !c->enabled()) return;
   for (const auto& comp : g.components()) {
     auto* gr = dynamic_cast<Graphic*>(comp.get());
     if (!gr || gr->pendingDestroy() || !gr->enabled()) continue;
     if (raycastOnly && !gr->raycastTarget) continue;
-    out.push_back({gr, root});
+    out.push_back({gr, root, clipped, box});
   }
-  for (Transform* ch : g.transform().children()) Collect(ch->gameObject(), root, raycastOnly, out);
+  if (g.transform().children().empty()) return;
+  Narrow(g, clipped, box);
+  for (Transform* ch : g.transform().children()) Collect(ch->gameObject(), root, raycastOnly, clipped, box, out);
 }
 
 }  // namespace
@@ -42,7 +64,7 @@ std::vector<CanvasGraphic> GraphicsInDrawOrder(World& w, bool raycastTargetsOnly
   });
   std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   std::vector<CanvasGraphic> out;
-  for (Canvas* c : roots) Collect(c->gameObject(), c, raycastTargetsOnly, out);
+  for (Canvas* c : roots) Collect(c->gameObject(), c, raycastTargetsOnly, false, ClipBox{}, out);
   return out;
 }
 

@@ -18,6 +18,9 @@ class Graphic : public Behaviour {
   bool raycastTarget = true;
 };
 
+// A simple image whose sprite has a border is drawn in nine parts: the corners scaled alike
+// in both directions (by the element's shorter side over the sprite's, and never so large
+// that opposite edges overlap), the edges and the middle stretched between them.
 class Image : public Graphic, public SpriteFrameTarget {
  public:
   enum class Type { Simple, Filled };
@@ -62,16 +65,31 @@ class RaycastFilter {
   [[nodiscard]] virtual bool IsRaycastLocationValid(glm::vec2 screenPoint, const Camera* eventCamera) const = 0;
 };
 
-// One drawn element and the root canvas that maps it to the screen.
+// Clips what the descendants of its element draw, and where they can be tapped, to the
+// element's rectangle (its upright bounding box in canvas units); a mask inside another
+// clips to both. The element's own graphics are not clipped.
+class RectMask : public Behaviour {};
+
+// An upright box in canvas units.
+struct ClipBox {
+  glm::vec2 lo{0.0f}, hi{0.0f};
+  [[nodiscard]] bool Contains(glm::vec2 p) const { return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y; }
+};
+
+// One drawn element, the root canvas that maps it to the screen and the box it is clipped
+// to (when a RectMask is above it).
 struct CanvasGraphic {
   Graphic* graphic;
   Canvas* canvas;
+  bool clipped = false;
+  ClipBox clip{};
 };
 
 // Every enabled Graphic of an active object under an enabled root Canvas, in draw order:
 // canvases by sortingOrder (scene order for equal orders), within one canvas parents before
 // children and children in child order. The last one drawn is the top-most. A disabled
 // nested Canvas hides its subtree. With `raycastTargetsOnly`, only the raycast targets.
+// Each carries the box of the enabled RectMasks above it.
 [[nodiscard]] std::vector<CanvasGraphic> GraphicsInDrawOrder(World& w, bool raycastTargetsOnly = false);
 
 }  // namespace ys

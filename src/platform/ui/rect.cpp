@@ -11,7 +11,7 @@ namespace ys {
 glm::vec2 RectTransform::parentSize() const {
   const Transform* p = transform().parent();
   if (!p) return glm::vec2(0.0f);
-  if (const auto* c = p->gameObject().GetComponent<Canvas>()) return c->referenceResolution;
+  if (const auto* c = p->gameObject().GetComponent<Canvas>()) return c->size();
   if (const auto* r = p->gameObject().GetComponent<RectTransform>()) return r->size();
   return glm::vec2(0.0f);
 }
@@ -56,9 +56,47 @@ std::array<glm::vec2, 4> RectTransform::WorldCorners() const {
   return out;
 }
 
+glm::vec2 TurnedToScreen(glm::vec2 design, int screenW, int screenH) {
+  const bool screenWide = screenW > screenH, designWide = design.x > design.y;
+  const bool square = screenW == screenH || design.x == design.y;
+  return (!square && screenWide != designWide) ? glm::vec2(design.y, design.x) : design;
+}
+
+glm::vec2 Canvas::ReferenceFor(int screenW, int screenH) const {
+  return fit == Fit::Screen ? TurnedToScreen(referenceResolution, screenW, screenH) : referenceResolution;
+}
+
+glm::vec2 Canvas::SizeFor(int screenW, int screenH) const {
+  if (fit == Fit::Letterbox) return referenceResolution;
+  const float s = ScaleFor(screenW, screenH);
+  if (!(s > 0)) return ReferenceFor(screenW, screenH);
+  return {static_cast<float>(screenW) / s, static_cast<float>(screenH) / s};
+}
+
+namespace {
+// The World's screen, or the default one (a World with no host has no Screen service).
+const Screen& ScreenOf(const Behaviour& b) {
+  static const Screen kDefault;
+  const Screen* s = b.world().GetService<Screen>();
+  return s ? *s : kDefault;
+}
+}  // namespace
+
+glm::vec2 Canvas::size() const {
+  if (fit == Fit::Letterbox) return referenceResolution;
+  const Screen& s = ScreenOf(*this);
+  return SizeFor(s.width, s.height);
+}
+
+bool Canvas::landscape() const {
+  const glm::vec2 s = size();
+  return s.x > s.y;
+}
+
 float Canvas::ScaleFor(int screenW, int screenH) const {
-  if (screenW <= 0 || screenH <= 0 || !(referenceResolution.x > 0) || !(referenceResolution.y > 0)) return 0;
-  return std::min(static_cast<float>(screenW) / referenceResolution.x, static_cast<float>(screenH) / referenceResolution.y);
+  const glm::vec2 ref = ReferenceFor(screenW, screenH);
+  if (screenW <= 0 || screenH <= 0 || !(ref.x > 0) || !(ref.y > 0)) return 0;
+  return std::min(static_cast<float>(screenW) / ref.x, static_cast<float>(screenH) / ref.y);
 }
 
 glm::vec2 Canvas::ScreenToCanvas(glm::vec2 screen, int screenW, int screenH) const {

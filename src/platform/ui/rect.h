@@ -49,14 +49,38 @@ class Screen : public WorldService {
   std::string renderer;  // what the host draws with, empty when it has not said
 };
 
+// A design size turned to the screen's orientation: a portrait size on a landscape screen
+// becomes the same size lying down, and the other way round (a square stays as it is).
+[[nodiscard]] glm::vec2 TurnedToScreen(glm::vec2 design, int screenW, int screenH);
+
 class Canvas : public Behaviour {
  public:
+  // How the canvas meets the screen.
+  enum class Fit {
+    // The reference rectangle fits whole, centred, with bars on the longer side.
+    Letterbox,
+    // The reference turns with the screen (a portrait design lies down on a landscape screen)
+    // and sets the scale as in Letterbox, but the canvas spans the whole screen: its
+    // rectangle grows along the longer side instead of leaving bars.
+    Screen,
+  };
   glm::vec2 referenceResolution{1080.0f, 1920.0f};
   int sortingOrder = 0;
+  Fit fit = Fit::Letterbox;
 
-  // Scale from canvas units to screen pixels (the canvas is letterboxed into the screen:
-  // the whole reference rectangle fits, centred, with bars on the longer side). A screen or
-  // reference of no size gives 0, and ScreenToCanvas then gives a point that hits nothing.
+  // The reference as it meets this screen (turned with Fit::Screen).
+  [[nodiscard]] glm::vec2 ReferenceFor(int screenW, int screenH) const;
+  // The canvas rectangle in canvas units on this screen: the reference, or with Fit::Screen
+  // the whole screen.
+  [[nodiscard]] glm::vec2 SizeFor(int screenW, int screenH) const;
+  // The rectangle on the World's screen now (the default screen when it has none).
+  [[nodiscard]] glm::vec2 size() const;
+  // True when the canvas lies wider than high on the World's screen now.
+  [[nodiscard]] bool landscape() const;
+
+  // Scale from canvas units to screen pixels: the whole reference rectangle (turned with
+  // Fit::Screen) fits the screen. A screen or reference of no size gives 0, and
+  // ScreenToCanvas then gives a point that hits nothing.
   [[nodiscard]] float ScaleFor(int screenW, int screenH) const;
   // Screen pixel (bottom-left origin) -> canvas world point, and back.
   [[nodiscard]] glm::vec2 ScreenToCanvas(glm::vec2 screen, int screenW, int screenH) const;

@@ -342,9 +342,14 @@ const GameArt& LoadGameArt(World& world) {
   res.Add<Texture>("sound-on", a.soundOn);
   res.Add<Texture>("sound-off", a.soundOff);
   a.coin = Whole(res, "coin", Coin());
-  a.button = Whole(res, "button", Rounded("button", 256, 96, 40));
+  // The rounded faces keep their corners round at any size: the pill's ends are half
+  // circles however long or short the button.
+  a.button = Whole(res, "button", Rounded("button", 256, 96, 48));
+  a.button->border = glm::vec4(48);
   a.panel = Whole(res, "panel", Rounded("panel", 256, 256, 36));
+  a.panel->border = glm::vec4(36);
   a.disc = Whole(res, "disc", Rounded("disc", 128, 128, 64));
+  a.disc->border = glm::vec4(64);
   a.background = Whole(res, "background", Background());
   a.star = Whole(res, "star", StarTexture());
   a.trophy = Whole(res, "trophy", Trophy());

@@ -1,0 +1,68 @@
+// placement.cpp - placing elements by the screen's orientation. Depends on: placement.h.
+#include "platform/ui/placement.h"
+
+#include <algorithm>
+
+namespace ys {
+
+namespace {
+// The top-most Canvas above (or on) an object.
+const Canvas* RootCanvas(const Transform* t) {
+  const Canvas* found = nullptr;
+  for (; t; t = t->parent())
+    if (const auto* c = t->gameObject().GetComponent<Canvas>()) found = c;
+  return found;
+}
+}  // namespace
+
+bool OnLandscapeCanvas(const Behaviour& b) {
+  const Canvas* c = RootCanvas(&b.transform());
+  return c && c->landscape();
+}
+
+const Place& ScreenPlacement::Current() const { return OnLandscapeCanvas(*this) ? landscape : portrait; }
+
+void ScreenPlacement::Apply() {
+  auto* rt = GetComponent<RectTransform>();
+  if (!rt) return;
+  const bool wide = OnLandscapeCanvas(*this);
+  const glm::vec2 parent = rt->parentSize();
+  if (applied_ && wide == wasLandscape_ && parent == parentWas_) return;
+  applied_ = true;
+  wasLandscape_ = wide;
+  parentWas_ = parent;
+  if (!builtSizeKnown_) {
+    builtSize_ = rt->sizeDelta;
+    builtSizeKnown_ = true;
+  }
+  const Place& p = wide ? landscape : portrait;
+  if (!rt->stretch) rt->sizeDelta = (p.size.x > 0 && p.size.y > 0) ? p.size : builtSize_;
+  float scale = p.scale;
+  if (p.fit) {
+    const glm::vec2 need = (p.extent.x > 0 && p.extent.y > 0 ? p.extent : rt->size()) * p.scale;
+    const glm::vec2 room = parent - 2.0f * p.margin;
+    if (need.x > 0 && need.y > 0 && room.x > 0 && room.y > 0)
+      scale *= std::min(1.0f, std::min(room.x / need.x, room.y / need.y));
+  }
+  Transform& t = transform();
+  t.localPosition = glm::vec3(p.anchor * parent * 0.5f + p.offset, t.localPosition.z);
+  t.localScale = glm::vec3(scale, scale, 1.0f);
+}
+
+ScreenPlacement* PlaceByOrientation(GameObject* g, const Place& landscape) {
+  if (!g) return nullptr;
+  // Read before the component exists: enabling it may place the element at once.
+  Place built;
+  const Transform& t = g->transform();
+  built.offset = glm::vec2(t.localPosition);
+  built.scale = t.localScale.x;
+  if (const auto* rt = g->GetComponent<RectTransform>(); rt && !rt->stretch) built.size = rt->sizeDelta;
+  auto* sp = g->AddComponent<ScreenPlacement>();
+  sp->portrait = built;
+  sp->landscape = landscape;
+  sp->Invalidate();
+  sp->Apply();
+  return sp;
+}
+
+}  // namespace ys

@@ -83,8 +83,11 @@ class ScreenWorld {
   }
   [[nodiscard]] Picture Draw() { return {w_, h_, RenderToPixels(world_, w_, h_)}; }
 
-  // The screen pixel of a canvas point (canvas units, origin at the centre, y up).
+  // The screen pixel of a canvas point (canvas units, origin at the centre, y up), as the
+  // scene's canvas maps it (it lies down on a landscape screen).
   [[nodiscard]] glm::vec2 CanvasToScreen(glm::vec2 canvas) const {
+    if (const GameObject* g = world_.Find(scene::kCanvas))
+      if (const auto* c = g->GetComponent<Canvas>()) return c->CanvasToScreen(canvas, w_, h_);
     const float scale = std::min(w_ / 1080.0f, h_ / 1920.0f);
     return {w_ / 2.0f + canvas.x * scale, h_ / 2.0f + canvas.y * scale};
   }

@@ -87,11 +87,9 @@ std::shared_ptr<Texture> DrawBoardPicture(int pixels) {
       if (board::StartIndex(c) == i) owner = c;
     FillCell(r, cell, px, owner >= 0 ? kColours[owner] : kWhite);
     if (owner >= 0) StartArrow(r, cell, board::TrackCell(i + 1), px);
-    if (board::IsStarSquare(i)) {
-      const glm::vec2 m = CellMid(cell, px);
-      r.FillStar(m.x, m.y, px * 0.38f, px * 0.16f, Rgba{150, 156, 168});
-    }
   }
+  // The star squares' stars and the centre star stay upright: WithUprightMarks draws them on
+  // each turned picture.
   // Home columns in their colour.
   for (int c = 0; c < 4; ++c)
     for (int k = 0; k < board::kHomeColumn; ++k) FillCell(r, board::HomeColumnCell(c, k), px, kColours[c]);
@@ -109,7 +107,6 @@ std::shared_ptr<Texture> DrawBoardPicture(int pixels) {
   r.FillConvex({{lo, hi}, {hi, hi}, {mid, mid}}, kColours[board::kBlue]);
   r.StrokeLine({lo, lo}, {hi, hi}, line, kWhite.WithAlpha(200));
   r.StrokeLine({hi, lo}, {lo, hi}, line, kWhite.WithAlpha(200));
-  // The centre star is not drawn here: it is added to each turned picture, point up.
 
   // Outline of the yards and the whole board.
   for (int c = 0; c < 4; ++c) {
@@ -127,10 +124,25 @@ std::shared_ptr<Texture> DrawBoardPicture(int pixels) {
   return r.Take();
 }
 
-std::shared_ptr<Texture> WithCentreStar(const Texture& board) {
-  Raster r(board.name, board.width(), board.height());
-  r.texture().pixels() = board.pixels();
-  const float px = board.width() / static_cast<float>(board::kGrid);
+glm::vec2 TurnedClockwise(glm::vec2 p, int quarterTurns, float size) {
+  switch (((quarterTurns % 4) + 4) % 4) {
+    case 1: return {size - p.y, p.x};
+    case 2: return {size - p.x, size - p.y};
+    case 3: return {p.y, size - p.x};
+    default: return p;
+  }
+}
+
+std::shared_ptr<Texture> WithUprightMarks(const Texture& turned, int quarterTurns) {
+  Raster r(turned.name, turned.width(), turned.height());
+  r.texture().pixels() = turned.pixels();
+  const float size = static_cast<float>(turned.width());
+  const float px = size / static_cast<float>(board::kGrid);
+  for (int i = 0; i < board::kTrackSquares; ++i) {
+    if (!board::IsStarSquare(i)) continue;
+    const glm::vec2 m = TurnedClockwise(CellMid(board::TrackCell(i), px), quarterTurns, size);
+    r.FillStar(m.x, m.y, px * 0.38f, px * 0.16f, Rgba{150, 156, 168});
+  }
   r.FillStar(7.5f * px, 7.5f * px, px * 0.45f, px * 0.2f, kWhite.WithAlpha(230));
   return r.Take();
 }
@@ -313,12 +325,13 @@ const GameArt& LoadGameArt(World& world) {
   Resources& res = world.resources();
   const int boardPx = world.Service<ArtSettings>().boardPixels;
 
-  auto built = art::DrawBoardPicture(boardPx);
+  // Each turn of the board: the picture turned, then the marks that stay upright.
+  const auto built = art::DrawBoardPicture(boardPx);
   const bool shapes = world.Service<ArtSettings>().colourBlindShapes;
-  if (shapes) built = art::WithColourShapes(*built);
   for (int k = 0; k < 4; ++k) {
     const std::string name = "board-" + std::to_string(k);
-    a.boardPictures[k] = art::WithCentreStar(*art::RotatedClockwise(*built, k, name));
+    a.boardPictures[k] = art::WithUprightMarks(*art::RotatedClockwise(*built, k, name), k);
+    if (shapes) a.boardPictures[k] = art::WithColourShapes(*a.boardPictures[k], k);
     res.Add<Texture>(name, a.boardPictures[k]);
   }
   for (int c = 0; c < 4; ++c) {

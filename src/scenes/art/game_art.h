@@ -44,10 +44,15 @@ const GameArt& LoadGameArt(World& world);
 
 namespace art {
 // The board as built (Blue bottom-left, Red top-left, Green top-right, Yellow bottom-right),
-// `pixels` wide and high.
+// `pixels` wide and high: everything that turns with the board (squares, yards, arrows), none
+// of the marks that stay upright.
 [[nodiscard]] std::shared_ptr<Texture> DrawBoardPicture(int pixels);
-// A board picture (any of its turns) with the centre star drawn over it, point up.
-[[nodiscard]] std::shared_ptr<Texture> WithCentreStar(const Texture& board);
+// Where a picture point (x right, y down, in a square picture `size` pixels wide) goes when
+// the picture is turned clockwise by `quarterTurns`, as RotatedClockwise turns it.
+[[nodiscard]] glm::vec2 TurnedClockwise(glm::vec2 point, int quarterTurns, float size);
+// The board picture turned by `quarterTurns` with the marks that stay upright drawn over it
+// at the places their squares turned to: the star squares' stars and the centre star, point up.
+[[nodiscard]] std::shared_ptr<Texture> WithUprightMarks(const Texture& turned, int quarterTurns);
 }  // namespace art
 
 }  // namespace ys

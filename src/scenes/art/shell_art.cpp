@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "scenes/art/game_art.h"
 #include "scenes/art/raster.h"
 #include "scenes/board_layout.h"
 
@@ -53,19 +54,21 @@ void DrawShape(Raster& r, Shape s, float cx, float cy, float half, Rgba fill) {
   }
 }
 
-std::shared_ptr<Texture> WithColourShapes(const Texture& board) {
-  Raster r(board.name, board.width(), board.height());
-  r.texture().pixels() = board.pixels();
-  const float px = board.width() / static_cast<float>(board::kGrid);
+std::shared_ptr<Texture> WithColourShapes(const Texture& turned, int quarterTurns) {
+  Raster r(turned.name, turned.width(), turned.height());
+  r.texture().pixels() = turned.pixels();
+  const float size = static_cast<float>(turned.width());
+  const float px = size / static_cast<float>(board::kGrid);
+  auto at = [&](board::Cell c) { return TurnedClockwise(CellMid(c, px), quarterTurns, size); };
   for (int c = 0; c < 4; ++c) {
     const Rgba shadow = kColours[c].Shade(-0.45f).WithAlpha(150);
     for (int k = 0; k < board::kHomeColumn; ++k) {
-      const glm::vec2 m = CellMid(board::HomeColumnCell(c, k), px);
+      const glm::vec2 m = at(board::HomeColumnCell(c, k));
       DrawShape(r, ShapeOf(c), m.x, m.y + px * 0.03f, px * 0.3f, shadow);
       DrawShape(r, ShapeOf(c), m.x, m.y, px * 0.28f, kWhite.WithAlpha(225));
     }
     // The yard's own mark sits between its four slots.
-    const glm::vec2 y = CellMid(board::YardCentre(c), px);
+    const glm::vec2 y = at(board::YardCentre(c));
     DrawShape(r, ShapeOf(c), y.x, y.y, px * 0.42f, kColours[c].Shade(0.1f).WithAlpha(200));
   }
   return r.Take();

@@ -21,9 +21,9 @@ struct Rgba;
 // Draws a colour's shape centred at (cx, cy) with outer half-size `r`.
 void DrawShape(Raster& r, Shape s, float cx, float cy, float half, Rgba fill);
 
-// The board picture as built with each colour's shape on its home column squares and in the
-// middle of its yard.
-[[nodiscard]] std::shared_ptr<Texture> WithColourShapes(const Texture& board);
+// The board picture turned clockwise by `quarterTurns` with each colour's shape, upright, on
+// its home column squares and in the middle of its yard.
+[[nodiscard]] std::shared_ptr<Texture> WithColourShapes(const Texture& turned, int quarterTurns);
 
 // The white cap drawn over a token, carrying the colour's shape (64 x 64).
 [[nodiscard]] std::shared_ptr<Texture> ShapeCap(int colour);

@@ -132,9 +132,9 @@ void BuildBoardScene(World& w) {
   // Whose turn: in the strip between the top bar's captions and the top seats, clear of the
   // music and click toggles that sit in the middle of the top bar.
   Text* turnText = Label(w, "TurnText", &hud->transform(), {0, 770}, {700, 44}, "", 34, {1, 1, 1, 1}, true);
-  // What happens now, for players: between the top seats and the board, clear of the top
-  // bar's captions.
-  Text* promptLine = Label(w, scene::kTurnPrompt, &hud->transform(), {0, 505}, {1040, 56}, "", 38, {1, 1, 1, 1}, true);
+  // What happens now, for players: between the top seats and the board's area, clear of the
+  // top bar's captions.
+  Text* promptLine = Label(w, scene::kTurnPrompt, &hud->transform(), {0, 512}, {1040, 56}, "", 38, {1, 1, 1, 1}, true);
   GameObject* matchCoinIcon = ImageElement(w, "MatchCoinIcon", &hud->transform(), {-440, 880}, {64, 64}, art.coin);
   matchCoinIcon->SetActive(false);
   // Wide enough for any balance ("-2147483648") on one line.

@@ -74,7 +74,7 @@ void Landscape(GameObject* g, const Place& p) {
 GameObject* BuildBoardArea(World& w, Transform* root) {
   // Portrait: the band between the seat rows and under the turn prompt. Landscape: the
   // middle of the screen, the board as high as the screen allows beside the seat columns.
-  GameObject* area = sceneui::Element(w, scene::kBoardArea, root, {0, 0}, {1080, 980});
+  GameObject* area = sceneui::Element(w, scene::kBoardArea, root, {0, 0}, {1080, 968});
   area->AddComponent<RectMask>();
   Place wide;
   wide.size = {kAreaSide, kAreaSide};

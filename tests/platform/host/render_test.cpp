@@ -1,10 +1,12 @@
 // render_test.cpp - the interface renderer on the software target: placement, rotation,
-// fills, tint, sprite regions, texture re-upload, text, draw order and letterboxing,
-// probed pixel by pixel. Runs with no display.
+// fills, tint, sprite regions, texture re-upload, text, draw order, letterboxing and a canvas
+// that fills the screen, masks and sliced sprites, probed pixel by pixel. Runs with no display.
 #include <gtest/gtest.h>
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "platform/host/offscreen.h"
@@ -468,6 +470,102 @@ TEST_F(UiFixture, AThreeDCameraThatComesOnLaterIsDrawnAtOnceAndEveryFrame) {
     ASSERT_EQ(rects.size(), 1u) << "frame " << frame;
     EXPECT_EQ(rects[0].w * rects[0].h, 200 * 200) << "frame " << frame;
     world.Step(1.0f / 60);
+  }
+}
+
+// A canvas that turns and fills the screen leaves no bars on either shape of screen.
+TEST_F(UiFixture, AScreenFittedCanvasTurnsAndLeavesNoBars) {
+  canvas->referenceResolution = {100, 200};  // portrait design
+  canvas->fit = Canvas::Fit::Screen;
+  AddImage("Corner", {0, 0}, {20, 20});
+  for (auto [sw, sh] : {std::pair{200, 400}, std::pair{400, 200}, std::pair{300, 200}}) {
+    SCOPED_TRACE(testing::Message() << sw << "x" << sh);
+    Screen& screen = world.Service<Screen>();  // as the host sets it
+    screen.width = sw;
+    screen.height = sh;
+    Render(sw, sh);
+    for (auto [x, y] : {std::pair{1, 1}, std::pair{sw - 2, 1}, std::pair{1, sh - 2}, std::pair{sw - 2, sh - 2}})
+      EXPECT_TRUE(Near(At(x, y), kBluePx)) << "the stretched background reaches the corner " << x << "," << y
+                                           << ": " << Str(At(x, y));
+    EXPECT_TRUE(Near(At(sw / 2, sh / 2), kRedPx));
+  }
+}
+
+// What a mask's children draw stays inside the mask, with whole frames and with redrawn parts.
+TEST_F(UiFixture, AMaskClipsItsChildrenOnlyAndFollowsThem) {
+  GameObject* area = world.CreateGameObject("Area", &canvas->transform());
+  area->AddComponent<RectTransform>()->sizeDelta = {100, 100};  // canvas x, y -50..50
+  area->AddComponent<Image>()->color = Color{0, 1, 0, 1};
+  area->AddComponent<RectMask>();
+  Image* inside = Add<Image>("Inside", {40, 0}, {60, 20}, &area->transform());  // x 10..70: cut at 50
+  inside->color = kRed;
+  Image* outside = AddImage("Beside", {75, 75}, {20, 20});  // not under the mask
+  Render();
+  EXPECT_TRUE(Near(AtCanvas(45, 0), kRedPx));
+  EXPECT_TRUE(Near(AtCanvas(60, 0), kBluePx)) << "the child is cut at the mask's edge: " << Str(AtCanvas(60, 0));
+  EXPECT_TRUE(Near(AtCanvas(75, 75), kRedPx)) << "what is not under the mask is not clipped";
+  (void)outside;
+
+  OffscreenTarget kept(200, 200);
+  ASSERT_TRUE(kept.valid());
+  (void)kept.DrawChanged(world);
+  // Zoomed and moved, as a pinch does: still inside, in both ways of drawing.
+  inside->transform().localScale = {3, 3, 1};
+  inside->transform().localPosition = {-20, -30, 0};
+  world.Step(1.0f / 60);
+  EXPECT_FALSE(kept.DrawChanged(world).empty());
+  Render();
+  EXPECT_EQ(kept.ReadPixels(), px) << "redrawn parts clip as a whole frame does";
+  EXPECT_TRUE(Near(AtCanvas(-45, -30), kRedPx));
+  EXPECT_TRUE(Near(AtCanvas(-70, -30), kBluePx)) << Str(AtCanvas(-70, -30));
+  // The mask itself moves: the clip goes with it.
+  area->transform().localPosition = {-40, 0, 0};
+  world.Step(1.0f / 60);
+  (void)kept.DrawChanged(world);
+  Render();
+  EXPECT_EQ(kept.ReadPixels(), px);
+  EXPECT_TRUE(Near(AtCanvas(-85, -30), kRedPx));
+  EXPECT_TRUE(Near(AtCanvas(20, -30), kBluePx)) << Str(AtCanvas(20, -30));
+}
+
+// A rounded face with a border keeps its corners round at any size: a pill's ends are half
+// circles whether the pill is long, short, tall or squat.
+TEST_F(UiFixture, ASlicedPillKeepsRoundEndsAtEverySize) {
+  constexpr int kW = 64, kH = 32;
+  constexpr float kR = 16;
+  auto tex = std::make_shared<Texture>("pill", kW, kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const float cx = std::clamp(x + 0.5f, kR, kW - kR), cy = kH / 2.0f;
+      const bool in = std::hypot(x + 0.5f - cx, y + 0.5f - cy) <= kR;
+      tex->SetPixel(x, y, in ? 0xFF0000FFu : 0x00000000u);
+    }
+  auto sprite = Sprite::Whole("pill", tex);
+  sprite->border = glm::vec4(kR);
+  Image* img = AddImage("Pill", {0, 0}, {10, 10}, Color{1, 1, 1, 1});
+  img->sprite = sprite;
+  struct Case {
+    float w, h;
+  } cases[] = {{180, 40}, {120, 60}, {64, 60}, {40, 150}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    img->GetComponent<RectTransform>()->sizeDelta = {c.w, c.h};
+    Render();
+    // Ends round with radius half the shorter side, at the left (or the bottom, when tall).
+    const bool tall = c.h > c.w;
+    const float r = std::min(c.w, c.h) / 2;
+    for (float f : {0.0f, 0.5f, 0.8f}) {
+      // Along the end's axis: where the pill starts on a line f*r off its middle.
+      const float expected = r - std::sqrt(r * r - f * r * f * r);  // distance from the end
+      int first = -1;
+      const int len = static_cast<int>(tall ? c.h : c.w);
+      for (int i = 0; i < len && first < 0; ++i) {
+        const float along = -len / 2.0f + i + 0.5f, across = f * r;
+        const Rgb p = tall ? AtCanvas(across, along) : AtCanvas(along, across);
+        if (p.r > 128 && p.b < 128) first = i;
+      }
+      EXPECT_NEAR(first, expected, 2.0f) << "line " << f << " of the radius, radius " << r;
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/ui/camera.h"
+#include "platform/ui/placement.h"
 #include "ui_fixture.h"
 
 using namespace ys;
@@ -50,6 +52,101 @@ TEST_F(LayoutTest, TapsLandInCanvasUnitsOnAnyScreen) {
   UiService::Tap(w, {540 + 440 * 0.5625f, 540 + 860 * 0.5625f});
   UiService::Tap(w, {540 + 440, 540 + 860});  // off the canvas: nothing
   EXPECT_EQ(clicks, (std::vector<std::string>{"corner"}));
+}
+
+// A canvas fitted to the screen lies down on a landscape screen (the scale the reference turned
+// gives) and spans the whole screen; the main camera that turns with the screen agrees.
+TEST(CanvasMapping, AScreenFittedCanvasTurnsWithTheScreenAndFillsIt) {
+  World w;
+  Screen& screen = w.Service<Screen>();
+  Canvas* c = w.CreateGameObject("c")->AddComponent<Canvas>();  // 1080 x 1920 design
+  c->fit = Canvas::Fit::Screen;
+  GameObject* camObj = w.CreateGameObject("cam");
+  camObj->tag = "MainCamera";
+  Camera* cam = camObj->AddComponent<Camera>();
+  cam->turnsWithScreen = true;
+  struct Case {
+    int sw, sh;
+    float scale;
+    bool landscape;
+  } cases[] = {{540, 960, 0.5f, false},       {1080, 1920, 1.0f, false}, {1280, 720, 720 / 1080.0f, true},
+               {1920, 1080, 1.0f, true},      {1024, 768, 1024 / 1920.0f, true}, {768, 1024, 1024 / 1920.0f, false},
+               {2520, 1080, 1.0f, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.sw << "x" << k.sh);
+    screen.width = k.sw;
+    screen.height = k.sh;
+    EXPECT_FLOAT_EQ(c->ScaleFor(k.sw, k.sh), k.scale);
+    EXPECT_EQ(c->landscape(), k.landscape);
+    const glm::vec2 size = c->size();
+    EXPECT_NEAR(size.x * k.scale, k.sw, 1e-2) << "no bars left and right";
+    EXPECT_NEAR(size.y * k.scale, k.sh, 1e-2) << "no bars above and below";
+    // The design fits whole inside, turned to the screen.
+    const glm::vec2 design = k.landscape ? glm::vec2(1920, 1080) : glm::vec2(1080, 1920);
+    EXPECT_GE(size.x + 1e-3f, design.x);
+    EXPECT_GE(size.y + 1e-3f, design.y);
+    for (glm::vec2 p : {glm::vec2{0, 0}, glm::vec2{k.sw - 1.0f, 3}, glm::vec2{17, k.sh - 5.0f}}) {
+      const glm::vec2 onCanvas = c->ScreenToCanvas(p, k.sw, k.sh);
+      const glm::vec3 onWorld = cam->ScreenToWorldPoint({p, 0});
+      EXPECT_NEAR(onWorld.x, onCanvas.x, 1e-2) << "camera and canvas agree";
+      EXPECT_NEAR(onWorld.y, onCanvas.y, 1e-2);
+    }
+  }
+  c->fit = Canvas::Fit::Letterbox;  // the default keeps its reference whatever the screen
+  EXPECT_EQ(c->size(), glm::vec2(1080, 1920));
+}
+
+// An element placed by orientation takes its landscape place when the screen turns and its
+// built place when it turns back; a place with `fit` shrinks a panel taller than the screen;
+// between turns, what other code does to the element stands.
+TEST_F(LayoutTest, PlacementsFollowTheScreensShape) {
+  canvas->fit = Canvas::Fit::Screen;
+  GameObject* bar = Rect("bar", nullptr, {-440, 880}, {72, 72});
+  Place corner;
+  corner.anchor = {-1, 1};
+  corner.offset = {100, -60};
+  corner.scale = 0.8f;
+  PlaceByOrientation(bar, corner);
+  GameObject* panel = Rect("panel", nullptr, {0, 0}, {980, 1500});
+  Place fitted;
+  fitted.fit = true;
+  fitted.margin = {20, 20};
+  PlaceByOrientation(panel, fitted);
+  auto at = [](GameObject* g) { return glm::vec2(g->transform().localPosition); };
+
+  EXPECT_EQ(at(bar), glm::vec2(-440, 880)) << "portrait: as built";
+  EXPECT_FLOAT_EQ(panel->transform().localScale.x, 1.0f);
+  screen->width = 1280;
+  screen->height = 720;
+  Step();
+  EXPECT_EQ(at(bar), glm::vec2(-960 + 100, 540 - 60)) << "the top-left corner of a 1920 x 1080 canvas";
+  EXPECT_FLOAT_EQ(bar->transform().localScale.x, 0.8f);
+  EXPECT_NEAR(panel->transform().localScale.x, (1080 - 40) / 1500.0f, 1e-4) << "shrunk to the height";
+  screen->width = 1440;  // wider: the corner follows the edge
+  Step();
+  EXPECT_NEAR(at(bar).x, -1440 * 1.5f / 2 + 100, 1e-3);
+  bar->transform().localPosition = {5, 5, 0};  // moved by the game: kept until the screen changes
+  Step(3);
+  EXPECT_EQ(at(bar), glm::vec2(5, 5));
+  screen->width = 1080;
+  screen->height = 1920;
+  Step();
+  EXPECT_EQ(at(bar), glm::vec2(-440, 880));
+  EXPECT_FLOAT_EQ(bar->transform().localScale.x, 1.0f);
+  EXPECT_FLOAT_EQ(panel->transform().localScale.x, 1.0f);
+}
+
+// A mask's children are tapped only inside the mask.
+TEST_F(LayoutTest, AMaskedChildIsTappedOnlyInsideTheMask) {
+  GameObject* area = Rect("area", nullptr, {0, 0}, {400, 400});
+  area->AddComponent<RectMask>();
+  MakeButton("token", {200, 0}, {200, 100}, &area->transform());  // x 100..300, half outside
+  UiService::Tap(w, Px({150, 0}));
+  UiService::Tap(w, Px({250, 0}));  // on the token but outside the area: nothing
+  EXPECT_EQ(clicks, (std::vector<std::string>{"token"}));
+  area->GetComponent<RectMask>()->SetEnabled(false);
+  UiService::Tap(w, Px({250, 0}));
+  EXPECT_EQ(clicks.size(), 2u) << "no mask, no clip";
 }
 
 TEST_F(LayoutTest, StretchedRectanglesFollowTheirParents) {

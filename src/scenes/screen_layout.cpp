@@ -136,8 +136,7 @@ void LayOutForScreens(World& w) {
     Landscape(Under(mt, "PrivacyPolicyButton"), BottomRight({-200, 60}));
     Landscape(Under(mt, "WatchAdButton"), At({-1, -1}, {260, 70}, 0.8f));
     // The panels of the start screens: centred under the title, a little smaller.
-    for (const char* panel : {"ModePanel", "playerselectionforonlineMultpnl", "colorselectionpnl", "buychipsinfopnl",
-                              "OnlineNotice"})
+    for (const char* panel : {"ModePanel", "playerselectionforonlineMultpnl", "colorselectionpnl", "buychipsinfopnl"})
       Landscape(Under(mt, panel), Centre({0, -60}, 0.8f));
 
     // The lobby: its middle panels on the left, the strip of tables and rooms on the right,

@@ -63,7 +63,7 @@ double Likeness(const Mask& a, const Mask& b) {
 }
 
 TEST(ColourShapes, EachColoursMarkReadsApartFromTheOthersAndFromTheArrows) {
-  const auto board = art::WithColourShapes(*art::DrawBoardPicture(960));
+  const auto board = art::WithColourShapes(*art::DrawBoardPicture(960), 0);  // the board as built
   std::vector<Mask> marks, arrows;
   for (int c = 0; c < 4; ++c) {
     marks.push_back(CellMask(*board, board::HomeColumnCell(c, 2)));

@@ -7,6 +7,7 @@
 #include "scenes/screen_layout.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/graphic.h"
 #include "platform/ui/placement.h"
@@ -68,6 +69,32 @@ Place Fitted(glm::vec2 offset = {0, 0}, glm::vec2 extent = {0, 0}) {
 void Landscape(GameObject* g, const Place& p) {
   if (g) PlaceByOrientation(g, p);
 }
+
+// In landscape the lobby's strip (open tables, the wait, the room) stands beside the middle
+// panel instead of under it: while a strip shows, the middle panels move to the left half;
+// alone, they stay centred.
+class SideBySide : public Behaviour {
+ public:
+  std::vector<Ref<ScreenPlacement>> middle;
+  std::vector<Ref<GameObject>> strips;
+  float leftX = -440;
+
+  void LateUpdate() override {
+    bool strip = false;
+    for (const Ref<GameObject>& g : strips) strip = strip || (g && g->activeInHierarchy());
+    if (strip == beside_) return;
+    beside_ = strip;
+    for (const Ref<ScreenPlacement>& m : middle)
+      if (ScreenPlacement* p = m.get()) {
+        p->landscape.offset.x = strip ? leftX : 0;
+        p->Invalidate();
+        p->Apply();
+      }
+  }
+
+ private:
+  bool beside_ = false;
+};
 
 }  // namespace
 
@@ -136,19 +163,25 @@ void LayOutForScreens(World& w) {
     Landscape(Under(mt, "PrivacyPolicyButton"), BottomRight({-200, 60}));
     Landscape(Under(mt, "WatchAdButton"), At({-1, -1}, {260, 70}, 0.8f));
     // The panels of the start screens: centred under the title, a little smaller.
+    std::vector<Ref<ScreenPlacement>> middle;
     for (const char* panel : {"ModePanel", "playerselectionforonlineMultpnl", "colorselectionpnl", "buychipsinfopnl"})
-      Landscape(Under(mt, panel), Centre({0, -60}, 0.8f));
+      if (GameObject* g = Under(mt, panel)) middle.emplace_back(PlaceByOrientation(g, Centre({0, -60}, 0.8f)));
 
-    // The lobby: its middle panels on the left, the strip of tables and rooms on the right,
-    // the status line along the bottom.
+    // The lobby: its middle panels beside the strip of tables and rooms (in the right half,
+    // under the switches), the status line along the bottom.
     if (GameObject* lobby = Under(mt, scene::kLobby)) {
       Transform* lt = &lobby->transform();
       for (const char* panel : {scene::kNickPanel, scene::kFriendsPanel})
-        Landscape(Under(lt, panel), Centre({-440, -40}, 0.85f));
+        if (GameObject* g = Under(lt, panel)) middle.emplace_back(PlaceByOrientation(g, Centre({0, -60}, 0.8f)));
+      auto* side = lobby->AddComponent<SideBySide>();
+      side->middle = middle;
       for (const char* strip : {scene::kRoomsPanel, scene::kWaitPanel, scene::kInRoomPanel})
-        Landscape(Under(lt, strip), Centre({470, -40}, 0.85f));
+        if (GameObject* g = Under(lt, strip)) {
+          Landscape(g, Centre({470, -320}, 0.8f));
+          side->strips.emplace_back(g);
+        }
       Landscape(Under(lt, scene::kNotFullPanel), Centre({0, -40}, 0.85f));
-      Landscape(Under(lt, scene::kStatusLine), At({0, -1}, {0, 50}, 0.85f));
+      Landscape(Under(lt, scene::kStatusLine), At({0, -1}, {0, 40}, 0.85f));
     }
   }
   // The advert button is built with the coin panels when it is not under the start screen.

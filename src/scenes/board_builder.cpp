@@ -51,7 +51,8 @@ std::string Numbered(const char* prefix, int n, int width = 1) {
 
 }  // namespace
 
-BuiltBoard BuildBoard(World& w, Transform* parent, const std::string& name, bool online, const GameArt& art) {
+BuiltBoard BuildBoard(World& w, Transform* parent, const std::string& name, bool online, const GameArt& art,
+                      Transform* overlays) {
   using namespace sceneui;
   BuiltBoard b;
   b.root = Element(w, name, parent, {0, 0}, {board::kBoardSize, board::kBoardSize});
@@ -153,7 +154,7 @@ BuiltBoard BuildBoard(World& w, Transform* parent, const std::string& name, bool
   taps->AddComponent<Graphic>();
   taps->AddComponent<TapArea>();
   auto* tokenTaps = taps->AddComponent<TokenTaps>();
-  tokenTaps->chooser = SquareChooser::Build(w, &b.root->transform(), tokenTaps, art);
+  tokenTaps->chooser = SquareChooser::Build(w, overlays ? overlays : &b.root->transform(), tokenTaps, art);
   for (const auto& colour : b.tokens)
     for (GameObject* tok : colour)
       if (GameObject* hi = tok->transform().GetChildObject(1)) hi->GetComponent<MovableCue>()->taps = tokenTaps;

@@ -41,8 +41,11 @@ struct BuiltBoard {
 
 // One board under `parent`: child 0 the picture area, then the colour groups "Red",
 // "Green", "Yellow", "Blue" (four tokens each), then "Squares". `online` builds the board of
-// the online modes (locationmangermultiplayer, cookieMul, safe squares named "safe").
-BuiltBoard BuildBoard(World& w, Transform* parent, const std::string& name, bool online, const GameArt& art);
+// the online modes (locationmangermultiplayer, cookieMul, safe squares named "safe"). Its
+// pop-ups (the token chooser) go under `overlays`: outside the board's area, which clips the
+// board, so that they show whole and take taps anywhere.
+BuiltBoard BuildBoard(World& w, Transform* parent, const std::string& name, bool online, const GameArt& art,
+                      Transform* overlays);
 
 struct BuiltSeats {
   GameObject* list = nullptr;

@@ -117,8 +117,8 @@ void BuildBoardScene(World& w) {
 
   // --- boards -----------------------------------------------------------------------------
   Transform* boardArea = &BuildBoardArea(w, root)->transform();
-  BuiltBoard single = BuildBoard(w, boardArea, scene::kGameBoard, false, art);
-  BuiltBoard online = BuildBoard(w, boardArea, scene::kOnlineBoard, true, art);
+  BuiltBoard single = BuildBoard(w, boardArea, scene::kGameBoard, false, art, root);
+  BuiltBoard online = BuildBoard(w, boardArea, scene::kOnlineBoard, true, art, root);
   online.picture->GetComponent<BoardPictureView>()->source = single.pictureImage;
   single.root->SetActive(false);  // the mode choice shows the board of the mode
   online.root->SetActive(false);

@@ -13,6 +13,7 @@
 #include "scenes/movable_cue.h"
 #include "scenes/pause_menu.h"
 #include "scenes/square_chooser.h"
+#include "scenes/token_taps.h"
 
 namespace ys::screens {
 namespace {
@@ -68,7 +69,10 @@ struct TapBoard {
         if (t->gameObject().GetComponent<RectTransform>()->Contains(p)) return false;
     return true;
   }
-  SquareChooser* Chooser() { return s.gm().GameBoardObj->transform().Find("SquareChooser")->gameObject().GetComponent<SquareChooser>(); }
+  // The chooser of the board's tap area (it stands outside the board, over its clipped area).
+  SquareChooser* Chooser() {
+    return s.gm().GameBoardObj->transform().Find("TokenTaps")->gameObject().GetComponent<TokenTaps>()->chooser.get();
+  }
 };
 
 // Far from the token's own picture, a tap on its square moves it; a tap in the yard brings a

@@ -184,8 +184,11 @@ void DemoAdNetwork::BuildOverlay() {
   canvas->sortingOrder = config_.sortingOrder;
   const glm::vec2 full = canvas->referenceResolution;
 
+  // The backdrop reaches past the canvas into the bars, so nothing of the game shows beside
+  // the advert on a screen of another shape (a landscape window).
   GameObject* back = Ui(w, "Background", &root->transform(), {0, 0}, {0, 0});
   back->GetComponent<RectTransform>()->stretch = true;
+  back->GetComponent<RectTransform>()->sizeDelta = full * 4.0f;
   auto* shade = back->AddComponent<Image>();
   shade->color = Color::RGBA8(8, 10, 24, 255);  // opaque, and a raycast target: taps stop here
 

@@ -411,10 +411,15 @@ void otherGameManager::PointerInput() {
   const bool released = touch ? (in->GetTouch(0).phase == TouchPhase::Ended || in->GetTouch(0).phase == TouchPhase::Canceled)
                               : in->GetMouseButtonUp(0);
   const bool held = touch ? !released : in->GetMouseButton(0);
+  // The node being dragged sits on the ray (it follows the target point): the rays look
+  // through it at what lies behind.
   auto cast = [&](glm::vec2 screen) -> std::optional<RaycastHit> {
     auto ray = duelview::ScreenPointToRay(w, screen);
     if (!ray) return std::nullopt;
-    return Physics3D::Of(w).Raycast(*ray);
+    const GameObject* held = SelectedNodeObj.get();
+    for (const RaycastHit& h : Physics3D::Of(w).RaycastAll(*ray))
+      if (!held || !h.gameObject->transform().IsChildOf(held->transform())) return h;
+    return std::nullopt;
   };
   const glm::vec2 lifted = pointer + glm::vec2(0, 100);  // the target stays visible above the finger
   // On a desktop the wheel (10 degrees a notch) and a right-drag twist the pending node as a
@@ -457,9 +462,11 @@ void otherGameManager::PointerInput() {
     }
   }
   if (released) {
+    // The lit socket takes the node also when the ray meets something else at the lift (the
+    // held node itself sits on that ray, or the stump's side): the player saw it lit.
     auto hit = cast(lifted);
-    if (hit) DropSelectedOn(hit->gameObject);
-    else if (GameObject* h = HIGH.get()) DropSelectedOn(h);
+    if (!(hit && DropSelectedOn(hit->gameObject)))
+      if (GameObject* h = HIGH.get()) DropSelectedOn(h);
     if (HIGH) HideHighlight();
     if (GameObject* n = SelectedNodeObj.get()) {
       glm::vec3 p = n->transform().position();

@@ -135,16 +135,23 @@ TEST_F(DuelFixture, PressDragAndLiftWithTheMousePlaceANodeOnTheLitSocket) {
     in.InjectMouseButton(0, true);
     Round();
     if (!selector->CurrentSelectables.empty()) picked = &selector->CurrentSelectables.back()->gameObject();
-    in.InjectMouseButton(0, false);
-    if (!picked) Round();
+    if (!picked) {
+      in.InjectMouseButton(0, false);
+      Round();
+    }
   }
   ASSERT_NE(picked, nullptr) << "no node of the master could be pressed";
   EXPECT_EQ(std::string(SideLetter(picked->name)), "M");
-  // Drag so that the target point (100 pixels above the pointer) is on the stump's socket.
-  in.InjectMouseButton(0, true);
+  // Still held, drag so that the target point (100 pixels above the pointer) is on the
+  // stump's socket; the node follows the pointer onto that ray.
   const glm::vec3 socket = cam->WorldToScreenPoint(m->Find(kTopSocket)->transform().position());
   in.InjectMouseMove({socket.x, socket.y - 100});
   Rounds(2);
+  ASSERT_EQ(m->gm().HIGH.get(), m->Find(kTopSocket)) << "the socket under the target point is lit";
+  // The lift comes with the target point on the stump's side, not on the socket: the lit
+  // socket takes the node all the same.
+  const glm::vec3 side = cam->WorldToScreenPoint(m->Find(kBaseName)->transform().TransformPoint({0, 0.3f, -1.15f}));
+  in.InjectMouseMove({side.x, side.y - 100});
   in.InjectMouseButton(0, false);
   Rounds(4);
   for (DuelDevice* d : {m.get(), c.get()}) {

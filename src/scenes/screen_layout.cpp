@@ -181,6 +181,7 @@ void LayOutForScreens(World& w) {
           side->strips.emplace_back(g);
         }
       Landscape(Under(lt, scene::kNotFullPanel), Centre({0, -40}, 0.85f));
+      Landscape(Under(lt, "HostNotice"), Centre({0, 286}, 0.7f));  // between the title and the panels
       Landscape(Under(lt, scene::kStatusLine), At({0, -1}, {0, 40}, 0.85f));
     }
   }

@@ -1,5 +1,5 @@
-// lobby_screens_test.cpp - the lobby's screens drawn offscreen at a phone's 540x960 and at
-// 1080x1920, reached by taps as a player would: every control that is shown can be pressed
+// lobby_screens_test.cpp - the lobby's screens drawn offscreen at a phone's 540x960, at
+// 1080x1920 and in a 1280x720 landscape window, reached by taps as a player would: every control that is shown can be pressed
 // where it is drawn (nothing lies over it), the texts are drawn, the private room's name is
 // large, and each step shows the panel it should. With YS_SHOT_DIR set the pictures are also
 // written there to be looked at.
@@ -221,7 +221,7 @@ TEST_P(LobbyScreens, TheRoomListScrollsToEveryTableByDragWheelAndArrows) {
   for (auto& r : lobby().rooms) {
     if (!r->gameObject().activeInHierarchy()) continue;
     const float y = CanvasOf(r->gameObject()).y;
-    EXPECT_LT(y, lastY - 87);
+    EXPECT_LT(y, lastY - 87 * r->transform().lossyScale().y);  // rows 88 units high in the strip
     lastY = y;
     const glm::vec2 text = CanvasOf(r->gameObject()) + glm::vec2(-250, 0);
     EXPECT_GT(Count(s, pic, text, {120, 16}, [](Rgb p) { return Whitish(p); }), 20)
@@ -409,7 +409,7 @@ TEST_P(LobbyScreens, FailuresAreSaidOnTheStatusLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LobbyScreens,
-                         ::testing::Values(std::pair{540, 960}, std::pair{1080, 1920}),
+                         ::testing::Values(std::pair{540, 960}, std::pair{1080, 1920}, std::pair{1280, 720}),
                          [](const auto& info) { return std::to_string(info.param.first); });
 
 }  // namespace

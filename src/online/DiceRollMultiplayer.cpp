@@ -248,6 +248,12 @@ void DiceRollMultiplayer::Update() {
   ShowCoins();
   if (!isGameStart || gameOver_) return;
   if (!pendingMoves_.empty()) StartPendingMove();
+  // The turn window runs on the service's clock, which every device shares: where frames run
+  // faster than the network (a headless runner through a real service), a window counted in
+  // frames would pass while the holder's move is still on its way and cross it.
+  const double clock = Net().Time();
+  const float windowStep = lastClock_ > 0 && clock > lastClock_ ? static_cast<float>(std::min(clock - lastClock_, 0.25)) : 0;
+  lastClock_ = clock;
   if (input_ && input_->touchCount() == 2) return;  // timers stand still during a two-finger gesture
   const float dt = world().time().deltaTime;
 
@@ -269,7 +275,7 @@ void DiceRollMultiplayer::Update() {
       if (!Present(TurnHolderActor())) {
         SetTurnFinished();  // the turn holder has left: its turn passes at once
       } else {
-        timer += dt;
+        timer += windowStep > 0 ? windowStep : (clock > 0 ? 0 : dt);
         if (timer > kTurnWindow) {
           timer = 0;
           SetTurnFinished();

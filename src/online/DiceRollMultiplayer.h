@@ -221,6 +221,7 @@ class DiceRollMultiplayer : public NetworkBehaviour, public NetObserved {
   bool turnMoved_ = false;       // a move of this turn has ended
   bool lastMoveKept_ = false;    // and it gave the holder another throw
   int shownCoins_ = -1;
+  double lastClock_ = 0;         // the service's clock at the last frame (the turn window's pace)
   struct PendingMove {
     std::string seat;
     int token = 0, value = 0, sender = 0;

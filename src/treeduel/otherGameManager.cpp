@@ -112,10 +112,12 @@ bool otherGameManager::IsLocalTurn() const { return IsMasterClientHere() == IsMa
 
 bool otherGameManager::TakesNode(const GameObject& socket, const GameObject& node) const {
   // A node dropped on its own socket would be hung under itself, and one dropped on a
-  // socket of a node lying in a supply would hang off the table.
-  const GameObject* base = Parent.get();
-  return socket.name != node.name && IsFreeSocket(socket) && base && socket.transform().IsChildOf(base->transform()) &&
-         !socket.transform().IsChildOf(node.transform());
+  // socket of a node lying in a supply would hang off the table. Which node a socket
+  // belongs to, and whether that node was ever confirmed (its tag), is the same on both
+  // devices; where it hangs now is not (a node the ground released on one device only).
+  const Transform* owner = socket.transform().parent();
+  const bool ownerInTree = owner && (&owner->gameObject() == Parent.get() || owner->gameObject().CompareTag(kInTree));
+  return socket.name != node.name && IsFreeSocket(socket) && ownerInTree && !socket.transform().IsChildOf(node.transform());
 }
 
 bool otherGameManager::IsFreeSocket(const GameObject& socket) {
@@ -505,7 +507,8 @@ void otherGameManager::GenrateTreeNode(std::string selectedNode, std::string nod
   const std::string sender = SenderSide();
   if (!sender.empty() && SideLetter(selectedNode) != sender) return Refuse(rpc::kGenerate, "not the sender's node");
   if (!IsNodePlaced) return Refuse(rpc::kGenerate, "a node is already pending");
-  if (!TakesNode(*socket, *node)) return Refuse(rpc::kGenerate, "the socket is taken, or not on the tree");
+  if (!IsFreeSocket(*socket)) return Refuse(rpc::kGenerate, "the socket is taken");
+  if (!TakesNode(*socket, *node)) return Refuse(rpc::kGenerate, "the socket is not on the tree");
   if (node->CompareTag(kInTree)) return Refuse(rpc::kGenerate, "the node is in the tree already");
 
   Rigidbody* baseBody = Parent ? Parent->GetComponent<Rigidbody>() : nullptr;

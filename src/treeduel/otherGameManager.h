@@ -83,8 +83,8 @@ class otherGameManager : public NetworkBehaviour {
   [[nodiscard]] std::string LocalSide() const;
   // A free socket: a socket collider tagged "InTree" whose attach point holds nothing.
   [[nodiscard]] static bool IsFreeSocket(const GameObject& socket);
-  // A socket that may take `node` now: free, on the tree (under the base), and not one of
-  // the node's own (the sockets of supply nodes are tagged like the tree's).
+  // A socket that may take `node` now: free, on the base or on a confirmed node, and not
+  // one of the node's own (the sockets of supply nodes are tagged like the tree's).
   [[nodiscard]] bool TakesNode(const GameObject& socket, const GameObject& node) const;
   // The side the master client found to lose ("M", "C"), "-" for a tree that stood to the
   // end, empty while the duel runs.

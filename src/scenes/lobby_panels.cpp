@@ -410,9 +410,7 @@ void AddLobbyToBoardScene(World& w) {
   // --- not full yet -------------------------------------------------------------------------
   // Over everything, on a shade that dims the screen and takes its taps until OK.
   GameObject* notFull = Stretched(w, scene::kNotFullPanel, rt);
-  ImageElement(w, "Shade", &notFull->transform(), {0, 0}, {1080, 1920}, nullptr, kShade)
-      ->GetComponent<Image>()
-      ->raycastTarget = true;
+  AddImage(Stretched(w, "Shade", &notFull->transform()), nullptr, kShade, true);
   GameObject* card = ImageElement(w, "Card", &notFull->transform(), {0, 0}, {700, 380}, art.panel,
                                   {0.1f, 0.1f, 0.12f, 0.97f});
   Label(w, "Text", &card->transform(), {0, 90}, {640, 70}, "The room is not full yet", 44, kGold, true);

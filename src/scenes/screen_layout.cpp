@@ -180,7 +180,9 @@ void LayOutForScreens(World& w) {
           Landscape(g, Centre({470, -320}, 0.8f));
           side->strips.emplace_back(g);
         }
-      Landscape(Under(lt, scene::kNotFullPanel), Centre({0, -40}, 0.85f));
+      // The not-full card (its shade covers the whole screen in either orientation).
+      if (GameObject* notFull = Under(lt, scene::kNotFullPanel))
+        Landscape(Under(&notFull->transform(), "Card"), Centre({0, -40}, 0.85f));
       Landscape(Under(lt, "HostNotice"), Centre({0, 286}, 0.7f));  // between the title and the panels
       Landscape(Under(lt, scene::kStatusLine), At({0, -1}, {0, 40}, 0.85f));
     }

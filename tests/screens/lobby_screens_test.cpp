@@ -1,8 +1,9 @@
 // lobby_screens_test.cpp - the lobby's screens drawn offscreen at a phone's 540x960, at
-// 1080x1920 and in a 1280x720 landscape window, reached by taps as a player would: every control that is shown can be pressed
-// where it is drawn (nothing lies over it), the texts are drawn, the private room's name is
-// large, and each step shows the panel it should. With YS_SHOT_DIR set the pictures are also
-// written there to be looked at.
+// 1080x1920 and in a 1280x720 window, reached by taps as a player would: every control that
+// is shown can be pressed where it is drawn (nothing lies over it), nothing runs into
+// anything else, the texts are drawn, the private room's name is large, and each step shows
+// the panel it should. With YS_SHOT_DIR set the pictures are also written there to be looked
+// at.
 #include <cstdlib>
 
 #include "../online/lobby_fixture.h"
@@ -221,7 +222,7 @@ TEST_P(LobbyScreens, TheRoomListScrollsToEveryTableByDragWheelAndArrows) {
   for (auto& r : lobby().rooms) {
     if (!r->gameObject().activeInHierarchy()) continue;
     const float y = CanvasOf(r->gameObject()).y;
-    EXPECT_LT(y, lastY - 87 * r->transform().lossyScale().y);  // rows 88 units high in the strip
+    EXPECT_LT(y, lastY - 87 * r->transform().lossyScale().y);  // the strip is smaller on a wide screen
     lastY = y;
     const glm::vec2 text = CanvasOf(r->gameObject()) + glm::vec2(-250, 0);
     EXPECT_GT(Count(s, pic, text, {120, 16}, [](Rgb p) { return Whitish(p); }), 20)

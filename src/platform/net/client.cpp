@@ -547,7 +547,10 @@ void NetClient::DispatchRpc(int viewId, const std::string& method, const Args& a
   for (auto& c : v->gameObject().components()) {
     auto* b = dynamic_cast<Behaviour*>(c.get());
     if (!b || !b->HasMethod(method)) continue;
-    if (auto* nb = dynamic_cast<NetworkBehaviour*>(b); nb && !nb->AcceptsRemoteCall(method)) continue;
+    // Only network behaviours take remote calls, and only those they accept: a plain
+    // behaviour's exposed operations are for buttons and schedules, not for peers.
+    auto* nb = dynamic_cast<NetworkBehaviour*>(b);
+    if (!nb || !nb->AcceptsRemoteCall(method)) continue;
     targets.emplace_back(b);
   }
   if (targets.empty()) {

@@ -87,12 +87,20 @@ class Probe : public NetworkBehaviour, public NetObserved {
   }
 };
 
-// The instantiated prefab's behaviour: keeps what its view carried.
-class Token : public Behaviour {
+// The instantiated prefab's behaviour: counts the pings peers send it.
+class Token : public NetworkBehaviour {
  public:
   Token() { Expose("Ping", &Token::Ping); }
   int pings = 0;
   void Ping() { ++pings; }
+};
+
+// A plain behaviour beside it whose operation is for a button of this device only.
+class TokenButton : public Behaviour {
+ public:
+  TokenButton() { Expose("Quit", &TokenButton::Quit); }
+  int quits = 0;
+  void Quit() { ++quits; }
 };
 
 struct Device {
@@ -108,6 +116,7 @@ struct Device {
       GameObject* g = w.CreateGameObject("Token");
       g->AddComponent<NetworkView>();
       g->AddComponent<Token>();
+      g->AddComponent<TokenButton>();
       GameObject* child = w.CreateGameObject("Arm", &g->transform());
       child->AddComponent<NetworkView>();
       return g;

@@ -154,6 +154,12 @@ void RunRoomScenario(const std::function<void(NetClient&)>& configure, Stepper& 
   EXPECT_EQ(a.FindToken()->transform().GetChild(0)->gameObject().GetComponent<NetworkView>()->viewID, bv->viewID + 1);
   av->RPC("Ping", Target::All);
   ASSERT_TRUE(st.StepUntil([&] { return mine->GetComponent<Token>()->pings == 1; }));
+  // A peer cannot run an operation of a plain behaviour by naming it: only network
+  // behaviours take remote calls.
+  av->RPC("Quit", Target::Others);
+  av->RPC("Ping", Target::Others);
+  ASSERT_TRUE(st.StepUntil([&] { return mine->GetComponent<Token>()->pings == 2; }));
+  EXPECT_EQ(mine->GetComponent<TokenButton>()->quits, 0);
   a.net->Instantiate("Token", {0, 0, 0}, glm::quat(1, 0, 0, 0));
 
   // A late joiner gets the objects made so far.

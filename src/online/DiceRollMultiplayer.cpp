@@ -646,6 +646,8 @@ void DiceRollMultiplayer::StopMatch() {
     if (auto* b = die->gameObject().GetComponent<Button>()) b->interactable = false;
 }
 
+Playermul* DiceRollMultiplayer::WinnerSeat() const { return winnerSeat_.get(); }
+
 void DiceRollMultiplayer::ShowWinner(Playermul& seat) {
   if (gameOver_) return;
   Refs();
@@ -656,6 +658,7 @@ void DiceRollMultiplayer::ShowWinner(Playermul& seat) {
   if (GameObject* label = Child(&seat.gameObject(), 2))
     if (auto* t = label->GetComponent<Text>()) nick = t->text;
   winnerText_ = nick + " Win ...!!!";
+  winnerSeat_ = Ref<Playermul>(&seat);
   if (Gameoverpnlobj) {
     Gameoverpnlobj->SetActive(true);
     if (GameObject* c4 = Child(Gameoverpnlobj.get(), 4))
@@ -676,6 +679,7 @@ void DiceRollMultiplayer::GameOver() {
   const int seats = room ? room->MaxPlayers() : QueueSize();
   if (Gamemanagerobj) ChangeCoins(*Gamemanagerobj, SaturatingMul(fee, seats));
   winnerText_ = "Other player left .So you win" + std::to_string(fee);
+  winnerSeat_ = Ref<Playermul>(LocalSeat());
   if (Gameoverpnlobj) {
     Gameoverpnlobj->SetActive(true);
     if (GameObject* c4 = Child(Gameoverpnlobj.get(), 4))

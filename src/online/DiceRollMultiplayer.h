@@ -156,6 +156,9 @@ class DiceRollMultiplayer : public NetworkBehaviour, public NetObserved {
   void ShowFaceOf(const std::string& colour);
   [[nodiscard]] bool GameIsOver() const { return gameOver_; }
   [[nodiscard]] const std::string& WinnerText() const { return winnerText_; }
+  // The seat that won (the one that brought its tokens home, or the last one left); null
+  // while the match runs.
+  [[nodiscard]] Playermul* WinnerSeat() const;
   [[nodiscard]] int64_t MoveSerial() const { return moveSerial_; }
   [[nodiscard]] bool SeatLeft(int actor) const { return left_.count(actor) > 0; }
   // The connection dropped during the match and the master client's board has not come yet.
@@ -215,6 +218,7 @@ class DiceRollMultiplayer : public NetworkBehaviour, public NetObserved {
   bool gameOver_ = false;
   bool paid_ = false;
   std::string winnerText_;
+  Ref<Playermul> winnerSeat_;
   int64_t moveSerial_ = 0;
   std::set<int> left_;           // actors who left the match
   std::set<int> boardOwed_;      // players back from a dropped connection, no board sent yet

@@ -8,6 +8,8 @@
 #include "board/DiceRoll.h"
 #include "board/GameManager.h"
 #include "board/Player.h"
+#include "online/DiceRollMultiplayer.h"
+#include "online/Playermul.h"
 #include "scenes/scene_ui.h"
 #include "scenes/scenes.h"
 #include "scenes/tapper.h"
@@ -49,6 +51,20 @@ std::vector<int> GameOverView::Standings() const {
 
 void GameOverView::OnEnable() {
   if (!gm) return;
+  // Online, the match decides its winner (its tokens home, or the last one at the table)
+  // and the seats carry the players' names: the card shows that seat, not a standing.
+  const DiceRollMultiplayer* online = world().FindObjectOfType<DiceRollMultiplayer>();
+  const Playermul* onlineWinner = online && online->GameIsOver() ? online->WinnerSeat() : nullptr;
+  if (onlineWinner) {
+    std::string nick = onlineWinner->objectName();
+    if (GameObject* label = onlineWinner->gameObject().transform().GetChildObject(2))
+      if (auto* t = label->GetComponent<Text>()) nick = t->text;
+    const bool mine = onlineWinner == online->LocalSeat();
+    const std::string colourName = onlineWinner->SelectedColorcookie ? onlineWinner->SelectedColorcookie->name : "";
+    ShowWinner(mine ? "You win!" : nick + " wins", ColourIndex(colourName), &onlineWinner->gameObject().transform());
+    if (Text* s = standings.get()) s->text.clear();
+    return;
+  }
   const std::vector<int> order = Standings();
   if (order.empty()) return;
   const bool computer = gm->SelectedGameMode == "Computer";
@@ -64,16 +80,27 @@ void GameOverView::OnEnable() {
   }
   const int winner = order.front();
   const Player* wp = SeatPlayer(seatList.get(), winner);
-  const int colour = ColourIndex(ColourOf(wp));
+  ShowWinner(computer && winner == 0 ? "You win!" : names[winner] + " wins", ColourIndex(ColourOf(wp)),
+             seatList ? seatList->transform().Find(kSeatNames[winner]) : nullptr);
+  if (Text* s = standings.get()) {
+    std::string line;
+    static const char* kPlace[4] = {"1st", "2nd", "3rd", "4th"};
+    if (order.size() > 2)
+      for (size_t k = 0; k < order.size(); ++k)  // two places a line
+        line += std::string(k == 0 ? "" : k % 2 ? "  ·  " : "\n") + kPlace[k] + " " + names[order[k]];
+    s->text = line;
+  }
+}
+
+void GameOverView::ShowWinner(const std::string& text, int colour, Transform* seat) {
   if (Text* h = headline.get()) {
-    h->text = computer && winner == 0 ? "You win!" : names[winner] + " wins";
+    h->text = text;
     // A long headline ("Computer 2 (Blue) wins") is set smaller so it stays on one line
     // inside the card instead of wrapping onto the portrait.
     h->fontSize = h->text.size() > 14 ? 56 : 76;
   }
   if (Image* r = ring.get()) r->color = colour >= 0 ? sceneui::ColourOf(colour) : sceneui::kGold;
   if (Image* pic = portrait.get()) {
-    Transform* seat = seatList ? seatList->transform().Find(kSeatNames[winner]) : nullptr;
     GameObject* face = seat ? seat->GetChildObject(6) : nullptr;
     if (auto* img = face ? face->GetComponent<Image>() : nullptr) pic->sprite = img->sprite;
     // The seat's shape badge, when shapes are on, goes with its portrait.
@@ -83,14 +110,6 @@ void GameOverView::OnEnable() {
       if (shown) badge->sprite = seatBadge->gameObject().GetComponent<Image>()->sprite;
       badge->gameObject().SetActive(shown);
     }
-  }
-  if (Text* s = standings.get()) {
-    std::string line;
-    static const char* kPlace[4] = {"1st", "2nd", "3rd", "4th"};
-    if (order.size() > 2)
-      for (size_t k = 0; k < order.size(); ++k)  // two places a line
-        line += std::string(k == 0 ? "" : k % 2 ? "  ·  " : "\n") + kPlace[k] + " " + names[order[k]];
-    s->text = line;
   }
 }
 

@@ -32,6 +32,10 @@ class GameOverView : public Behaviour {
 
   // The seats in play by standing: the winner first (index into PlayerOne..PlayerFour).
   [[nodiscard]] std::vector<int> Standings() const;
+
+ private:
+  // The headline, the ring in the winner's colour (gold when none) and the seat's portrait.
+  void ShowWinner(const std::string& text, int colour, Transform* seat);
 };
 
 // The settings of the match to start again after the scene reloads (kept by the World).

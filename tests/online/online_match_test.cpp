@@ -140,6 +140,24 @@ TEST(OnlineMatch, LeaversAndDroppedPlayers) {
       for (int g : gone) EXPECT_TRUE(dice->SeatLeft(g + 1)) << "device " << d << " leaver " << g;
       EXPECT_FALSE(dice->AwaitingBoard()) << "device " << d << " never got the board back";
     }
+    // The card leads with the winner, named as the room knows it, on every device still there.
+    std::string named;
+    int mine = 0;
+    for (int d = 0; d < c.devices; ++d) {
+      if (std::find(gone.begin(), gone.end(), d) != gone.end()) continue;
+      GameObject* h = runner.device(d).Find("Headline");
+      ASSERT_NE(h, nullptr);
+      const std::string text = h->GetComponent<Text>()->text;
+      if (text == "You win!") {
+        ++mine;
+        continue;
+      }
+      ASSERT_GT(text.size(), 5u) << "device " << d << ": '" << text << "'";
+      EXPECT_EQ(text.substr(text.size() - 5), " wins") << text;
+      if (named.empty()) named = text;
+      EXPECT_EQ(text, named) << "device " << d;
+    }
+    EXPECT_EQ(mine, 1) << "exactly the winner's device says You win!";
   }
 }
 

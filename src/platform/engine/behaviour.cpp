@@ -20,6 +20,12 @@ void Behaviour::SetEnabled(bool on) {
   if (owner_) world().OnEnabledChanged(*this);
 }
 
+void Behaviour::SetUpdateAsleep(bool asleep) {
+  if (asleep == updateAsleep_) return;
+  updateAsleep_ = asleep;
+  if (owner_) world().OnUpdateSleepChanged(*this);
+}
+
 bool Behaviour::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
 
 bool Behaviour::HasMethod(std::string_view m) const {

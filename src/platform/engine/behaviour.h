@@ -55,6 +55,11 @@ class Behaviour : public Component {
   [[nodiscard]] bool enabled() const { return enabled_; }
   void SetEnabled(bool on);
   [[nodiscard]] bool isActiveAndEnabled() const;
+  // While asleep the World passes this behaviour over for Update, keeping its place in the
+  // Update order, so waking it changes nothing of who runs when. For a behaviour whose Update
+  // has nothing to do until something wakes it (a token standing on its square).
+  void SetUpdateAsleep(bool asleep);
+  [[nodiscard]] bool updateAsleep() const { return updateAsleep_; }
 
   // Lifecycle hooks (see the frame order in World::Step).
   virtual void Awake() {}
@@ -163,6 +168,7 @@ class Behaviour : public Component {
   bool live_ = false;        // OnEnable ran and OnDisable has not
   bool inStartQueue_ = false;
   uint8_t skip_ = 0;         // hooks found not overridden
+  bool updateAsleep_ = false;
   int hookIndex_[kHookCount] = {-1, -1, -1, -1};  // positions in the World's hook lists
 };
 

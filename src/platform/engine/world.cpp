@@ -24,13 +24,25 @@ World::~World() {
 
 // --- frame ------------------------------------------------------------------------
 
-// By index: a service may be installed from inside another service's callback. Services
-// whose hook turned out not to be overridden (`skip` bit set) are passed over.
-template <class F> void World::ForEachService(uint8_t skip, F&& fn) {
-  for (size_t i = 0; i < services_.size(); ++i) {
-    WorldService& s = *services_[i];
-    if (!(s.skip_ & skip)) fn(s);
+// By index: a service may be installed from inside another service's callback, and is then
+// called in the same pass. A service whose hook turned out not to be overridden (its skip
+// bit set by the base version) leaves the hook's list.
+template <class F> void World::ForEachService(ServiceHook hook, F&& fn) {
+  static constexpr uint8_t kBits[kServiceHookCount] = {WorldService::kSkipInput, WorldService::kSkipFixed,
+                                                       WorldService::kSkipNetwork, WorldService::kSkipPreUpdate,
+                                                       WorldService::kSkipRender};
+  auto& list = serviceHooks_[hook];
+  bool holes = false;
+  for (size_t i = 0; i < list.size(); ++i) {
+    WorldService* s = list[i];
+    if (!s) continue;
+    fn(*s);
+    if (s->skip_ & kBits[hook]) {
+      list[i] = nullptr;
+      holes = true;
+    }
   }
+  if (holes) list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
 }
 
 void World::Step(float dt) {
@@ -42,7 +54,7 @@ void World::Step(float dt) {
   time_.unscaledTime += dt;
   time_.realtimeSinceStartup += dt;
 
-  ForEachService(WorldService::kSkipInput, [&](WorldService& s) { s.OnInput(*this); });                  // 1
+  ForEachService(kInputHook, [&](WorldService& s) { s.OnInput(*this); });                  // 1
   if (pendingLoad_) ApplySceneLoad();                            // 2
   RunStarts();                                                   // 3
 
@@ -65,20 +77,20 @@ void World::Step(float dt) {
     time_.deltaTime = fdt;
     time_.fixedTime += fdt;
     RunHook(1, &Behaviour::FixedUpdate);
-    ForEachService(WorldService::kSkipFixed, [&](WorldService& s) { s.OnFixedStep(*this, fdt); });
+    ForEachService(kFixedHook, [&](WorldService& s) { s.OnFixedStep(*this, fdt); });
     time_.inFixedStep = false;
     time_.deltaTime = frameDt;
   }
 
-  ForEachService(WorldService::kSkipNetwork, [&](WorldService& s) { s.OnNetwork(*this); });                // 5
-  ForEachService(WorldService::kSkipPreUpdate, [&](WorldService& s) { s.OnPreUpdate(*this); });              // 6
+  ForEachService(kNetworkHook, [&](WorldService& s) { s.OnNetwork(*this); });                // 5
+  ForEachService(kPreUpdateHook, [&](WorldService& s) { s.OnPreUpdate(*this); });              // 6
   RunHook(0, &Behaviour::Update);
   RunInvokes();                                                  // 7
   RunRoutines(false);                                            // 8
   SweepRoutines();
   RunHook(2, &Behaviour::LateUpdate);                           // 9
   RunHook(3, &Behaviour::OnGUI);
-  ForEachService(WorldService::kSkipRender, [&](WorldService& s) { s.OnRender(*this); });                 // 10
+  ForEachService(kRenderHook, [&](WorldService& s) { s.OnRender(*this); });                 // 10
   RunRoutines(true);
   SweepRoutines();
   RemoveDestroyed();                                             // 11
@@ -91,11 +103,11 @@ void World::RunHook(int list, void (Behaviour::*hook)()) {
   const uint8_t bit = kSkipBits[list];
   const size_t n = v.size();  // behaviours that join during the pass wait for the next one
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = v[i];
-    if (!b) continue;
+    Behaviour* b = v[i].behaviour;
+    if (!b || v[i].asleep) continue;
     (b->*hook)();
     if ((b->skip_ & bit) && b->hookIndex_[list] == static_cast<int>(i)) {
-      v[i] = nullptr;  // not overridden: never visit it for this hook again
+      v[i].behaviour = nullptr;  // not overridden: never visit it for this hook again
       b->hookIndex_[list] = -1;
       hookHoles_ = true;
     }
@@ -106,7 +118,7 @@ void World::AddToHookLists(Behaviour& b) {
   for (int h = 0; h < Behaviour::kHookCount; ++h) {
     if ((b.skip_ & kSkipBits[h]) || b.hookIndex_[h] >= 0) continue;
     b.hookIndex_[h] = static_cast<int>(hooks_[h].size());
-    hooks_[h].push_back(&b);
+    hooks_[h].push_back({&b, h == 0 && b.updateAsleep_});
   }
 }
 
@@ -180,7 +192,7 @@ void World::GoDead(Behaviour& b) {
   }
   for (int h = 0; h < Behaviour::kHookCount; ++h) {
     if (b.hookIndex_[h] < 0) continue;
-    hooks_[h][static_cast<size_t>(b.hookIndex_[h])] = nullptr;
+    hooks_[h][static_cast<size_t>(b.hookIndex_[h])].behaviour = nullptr;
     b.hookIndex_[h] = -1;
     hookHoles_ = true;
   }
@@ -199,6 +211,10 @@ void World::OnEnabledChanged(Behaviour& b) {
   } else {
     GoDead(b);
   }
+}
+
+void World::OnUpdateSleepChanged(Behaviour& b) {
+  if (b.hookIndex_[0] >= 0) hooks_[0][static_cast<size_t>(b.hookIndex_[0])].asleep = b.updateAsleep_;
 }
 
 void World::OnActiveChanged(GameObject& g, bool nowActive) {
@@ -351,8 +367,8 @@ void World::RemoveDestroyed() {
   if (hookHoles_) {
     for (int h = 0; h < Behaviour::kHookCount; ++h) {
       auto& v = hooks_[h];
-      v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
-      for (size_t i = 0; i < v.size(); ++i) v[i]->hookIndex_[h] = static_cast<int>(i);
+      v.erase(std::remove_if(v.begin(), v.end(), [](const HookEntry& e) { return !e.behaviour; }), v.end());
+      for (size_t i = 0; i < v.size(); ++i) v[i].behaviour->hookIndex_[h] = static_cast<int>(i);
     }
     hookHoles_ = false;
   }
@@ -457,7 +473,7 @@ bool World::LoadScene(std::string_view name) {
 void World::ApplySceneLoad() {
   const SceneInfo* info = pendingLoad_;
   pendingLoad_ = nullptr;
-  ForEachService(0, [&](WorldService& s) { s.OnSceneUnload(*this); });
+  for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnSceneUnload(*this);
   auto roots = active_->roots;
   for (auto* r : roots) DestroyNow(r);
   destroyQueue_.clear();

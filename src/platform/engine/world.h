@@ -9,6 +9,7 @@
 //   9 LateUpdate, OnGUI                10 render (services), end-of-frame coroutines
 //   11 destroyed objects are removed
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -117,11 +118,20 @@ class World {
     if (WorldService** slot = FindServiceSlot(typeid(S))) *slot = raw;
     else serviceIndex_.emplace_back(&typeid(S), raw);
     services_.push_back(std::move(s));
+    for (auto& list : serviceHooks_) list.push_back(raw);
+    serviceMemo_ = {};
     return raw;
   }
   template <class S> [[nodiscard]] S* GetService() const {
-    WorldService* const* slot = FindServiceSlot(typeid(S));
-    return slot ? static_cast<S*>(*slot) : nullptr;
+    // Components ask for services every frame, several of them for one that is not there:
+    // the answers are remembered by type until the next service is installed.
+    const std::type_info* t = &typeid(S);
+    ServiceMemo& m = serviceMemo_[(reinterpret_cast<uintptr_t>(t) >> 4) % serviceMemo_.size()];
+    if (m.type != t) {
+      WorldService* const* slot = FindServiceSlot(*t);
+      m = {t, slot ? *slot : nullptr};
+    }
+    return static_cast<S*>(m.service);
   }
   // The service, created with its default constructor on first use.
   template <class S> S& Service() {
@@ -148,6 +158,7 @@ class World {
   void OnComponentAdded(Component& c);
   void OnActiveChanged(GameObject& g, bool nowActive);
   void OnEnabledChanged(Behaviour& b);
+  void OnUpdateSleepChanged(Behaviour& b);
 
  private:
   struct Invocation {
@@ -174,7 +185,8 @@ class World {
     SceneBuilder builder;
   };
 
-  template <class F> void ForEachService(uint8_t skip, F&& fn);
+  enum ServiceHook : uint8_t { kInputHook, kFixedHook, kNetworkHook, kPreUpdateHook, kRenderHook, kServiceHookCount };
+  template <class F> void ForEachService(ServiceHook hook, F&& fn);
   // The index entry of a service type. The type_info address nearly always matches (one
   // per type in a program); only a miss compares the types themselves.
   WorldService* const* FindServiceSlot(const std::type_info& t) const {
@@ -242,7 +254,11 @@ class World {
   // Enabled, active, started behaviours, one list per frame hook (Update, FixedUpdate,
   // LateUpdate, OnGUI). A behaviour whose hook turns out not to be overridden leaves that
   // list, so a frame only visits behaviours with work to do.
-  std::vector<Behaviour*> hooks_[Behaviour::kHookCount];
+  struct HookEntry {
+    Behaviour* behaviour;  // nullptr: left the list (removed at the end of the frame)
+    bool asleep;           // Update only: passed over without touching the behaviour
+  };
+  std::vector<HookEntry> hooks_[Behaviour::kHookCount];
   std::vector<Behaviour*> startQueue_; // enabled since the last Start pass
   bool hookHoles_ = false;
   int building_ = 0;
@@ -261,6 +277,14 @@ class World {
 
   std::vector<std::unique_ptr<WorldService>> services_;
   std::vector<std::pair<const std::type_info*, WorldService*>> serviceIndex_;
+  // Per frame hook, the services in install order that may override it; one found not to
+  // leaves the list, so a frame visits only services with work to do.
+  std::vector<WorldService*> serviceHooks_[kServiceHookCount];
+  struct ServiceMemo {
+    const std::type_info* type = nullptr;
+    WorldService* service = nullptr;  // nullptr: none of that type
+  };
+  mutable std::array<ServiceMemo, 32> serviceMemo_{};
   mutable CastMemo casts_;
   uint64_t transformStamps_ = 0;
   bool quitRequested_ = false;

@@ -146,6 +146,43 @@ TEST(Lifecycle, BehavioursWithoutAnUpdateCostNothingAndStillGetOthers) {
   EXPECT_EQ(c->updates, 6);
 }
 
+// A sleeping behaviour gets no Update but every other hook; woken, it comes back in its old
+// place of the Update order, and sleep outlasts a disable and enable.
+TEST(Lifecycle, AnUpdateAsleepKeepsItsPlaceInTheOrder) {
+  std::vector<std::string> log;  // outlives the World, whose teardown still runs hooks
+  World w;
+  std::vector<Recorder*> r;
+  for (const char* name : {"a", "b", "c"}) r.push_back(w.CreateGameObject(name)->AddComponent<Recorder>(&log));
+  w.Step(0.016f);
+  r[1]->SetUpdateAsleep(true);
+  log.clear();
+  w.Step(0.016f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a:FixedUpdate@2", "b:FixedUpdate@2", "c:FixedUpdate@2", "a:Update@2",
+                                           "c:Update@2", "a:LateUpdate@2", "b:LateUpdate@2", "c:LateUpdate@2"}))
+      << "hooks other than Update still run";
+  // Disabled and enabled again while asleep: still asleep, and woken it runs in the place
+  // that re-enabling gave it (the end of the order).
+  r[1]->SetEnabled(false);
+  r[1]->SetEnabled(true);
+  w.Step(0.016f);
+  r[1]->SetUpdateAsleep(false);
+  r[0]->SetUpdateAsleep(true);
+  log.clear();
+  w.Step(0.016f);
+  const auto updates = [&] {
+    std::vector<std::string> u;
+    for (const std::string& e : log)
+      if (e.find(":Update@") != std::string::npos) u.push_back(e);
+    return u;
+  };
+  EXPECT_EQ(updates(), (std::vector<std::string>{"c:Update@4", "b:Update@4"}))
+      << "re-enabled, b joined the end of the order";
+  r[0]->SetUpdateAsleep(false);
+  log.clear();
+  w.Step(0.016f);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"a:Update@5", "c:Update@5", "b:Update@5"}));
+}
+
 TEST(Lifecycle, FindAndComponentQueries) {
   World w;
   GameObject* root = w.CreateGameObject("root");

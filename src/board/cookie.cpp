@@ -104,6 +104,7 @@ void cookie::StartMove(bool automatic) {
   e.automatic = automatic;
   if (currentStepOnpath > 0 || DiceValue == 6) {
     isMoving = true;
+    SetUpdateAsleep(false);
     if (currentStepOnpath == 0) {
       // A six moves a yard token exactly one square, onto its start square; the seat has one
       // more token out.
@@ -149,6 +150,9 @@ void cookie::Update() {
     }
   }
   if (istouchedother) WalkBack();
+  // Standing still with no captured token to walk back: nothing to do until a move or a
+  // capture (StartMove, OnTriggerEnter2D) wakes the token.
+  if (!isMoving && !istouchedother) SetUpdateAsleep(true);
 }
 
 void cookie::Arrive() {
@@ -219,6 +223,7 @@ void cookie::OnTriggerEnter2D(Collider2D& other) {
   }
   Touchcookie = &obj;
   istouchedother = true;
+  SetUpdateAsleep(false);
   walkBackStarted_ = false;
   if (_cSoundControl) _cSoundControl->OnTieSound();
   backtopavilion();

@@ -27,6 +27,8 @@ class cookie : public Behaviour {
 
   // Fields, in declaration order.
   std::vector<Ref<GameObject>> path;  // index 0 yard slot, 1 start square, last final home
+  // Set by the token itself (StartMove, a capture), which wakes its Update: it sleeps while
+  // neither of these holds.
   bool isMoving = false;
   bool isout = false;
   bool istouchedother = false;

@@ -17,6 +17,9 @@
 //   its world pose really changed; a collider remembers the version its bounds were made
 //   from. Nodes are found by the live parent pointer and trust nothing but the values they
 //   compare, so a node whose transform died and whose address came back does no harm.
+// - Static boxes (squares) that share a parent form a group made from that parent's node
+//   and version: while the version stands, no box of the group is looked at. When it moves
+//   on, every box of the group is placed again, and one that no longer belongs leaves.
 // - Local values are compared bit for bit: equal bits are equal floats. The only floats that
 //   differ in bits but compare equal are +0 and -0; such a change re-decides the pairs with
 //   the same bounds, which gives the same pairs. A NaN placement never overlaps anything.
@@ -123,8 +126,16 @@ struct BoxWatch {
   bool trigger = false;
   bool placed = false;  // the placement below and the bounds are valid
   bool still = false;   // the collider is static: only its parent's pose can move it
+  bool grouped = false; // one of a StillGroup's members, not in the loose list
   LocalValues local;
   glm::vec2 size{0.0f}, offset{0.0f};
+};
+
+// Static boxes placed from one parent node at one version of its pose (slots).
+struct StillGroup {
+  int node = -1;
+  uint32_t version = 0;
+  std::vector<uint32_t> members;
 };
 
 struct Proxy {
@@ -153,6 +164,8 @@ struct Physics2D::Impl {
   std::vector<Entry> slots;
   std::vector<uint32_t> freeSlots;
   std::vector<BoxWatch> boxes;  // every registered box, in no particular order
+  std::vector<uint32_t> loose;  // slots of the boxes not in a group, looked at every step
+  std::vector<StillGroup> groups;
   std::vector<uint32_t> others; // slots of registered colliders that are not boxes
   std::vector<Proxy> proxies;  // sorted by minX after each step that moved something
   std::vector<Pair> pairs;     // overlapping pairs found by the last step, sorted
@@ -253,7 +266,65 @@ struct Physics2D::Impl {
     if (nodes.size() <= 64 + 4 * count) return;
     nodes.clear();
     nodeIndex.clear();
-    for (BoxWatch& b : boxes) b.parentNode = -1;
+    for (BoxWatch& b : boxes) {
+      b.parentNode = -1;
+      b.grouped = false;
+    }
+    for (StillGroup& g : groups) loose.insert(loose.end(), g.members.begin(), g.members.end());
+    groups.clear();
+  }
+
+  BoxWatch& WatchOf(uint32_t slot) { return boxes[static_cast<size_t>(slots[slot].watch)]; }
+
+  // A box placed as static from its parent's node joins the group of that node and version.
+  // Every group's version is the node's version of this step when boxes join.
+  void Join(BoxWatch& w) {
+    for (StillGroup& g : groups)
+      if (g.node == w.parentNode) {
+        g.members.push_back(w.slot);
+        w.grouped = true;
+        return;
+      }
+    groups.push_back({w.parentNode, w.parentVersion, {w.slot}});
+    w.grouped = true;
+  }
+  [[nodiscard]] static bool Groupable(const BoxWatch& w) { return w.still && w.placed && w.parentNode >= 0; }
+
+  void Leave(uint32_t slot) {
+    for (size_t g = 0; g < groups.size(); ++g) {
+      auto& m = groups[g].members;
+      auto it = std::find(m.begin(), m.end(), slot);
+      if (it == m.end()) continue;
+      m.erase(it);
+      if (m.empty()) groups.erase(groups.begin() + static_cast<long>(g));
+      return;
+    }
+  }
+
+  // The boxes of every group whose parent moved are placed again; those that stay static
+  // under the same node stay, the others go to the loose list.
+  void PlaceGroups() {
+    for (size_t g = 0; g < groups.size(); ++g) {
+      Check(groups[g].node);
+      const uint32_t version = nodes[static_cast<size_t>(groups[g].node)].version;
+      if (version == groups[g].version) continue;
+      StillGroup& grp = groups[g];
+      grp.version = version;
+      for (size_t i = 0; i < grp.members.size();) {
+        const uint32_t slot = grp.members[i];
+        BoxWatch& w = WatchOf(slot);
+        if (PlaceBox(w)) MarkMoved(slot);
+        if (Groupable(w) && w.parentNode == grp.node) {
+          ++i;
+          continue;
+        }
+        w.grouped = false;
+        loose.push_back(slot);
+        grp.members.erase(grp.members.begin() + static_cast<long>(i));
+      }
+    }
+    groups.erase(std::remove_if(groups.begin(), groups.end(), [](const StillGroup& g) { return g.members.empty(); }),
+                 groups.end());
   }
 
   void MarkMoved(uint32_t slot) {
@@ -319,8 +390,20 @@ struct Physics2D::Impl {
     for (uint32_t s : movedList) movedSlot[s] = 0;
     movedList.clear();
     TrimNodes();
-    for (BoxWatch& w : boxes)
-      if (PlaceBox(w)) MarkMoved(w.slot);
+    PlaceGroups();
+    for (size_t i = 0; i < loose.size();) {
+      const uint32_t slot = loose[i];
+      BoxWatch& w = WatchOf(slot);
+      // A box that left a group this step was placed already: it finds nothing changed here.
+      if (PlaceBox(w)) MarkMoved(slot);
+      if (Groupable(w)) {
+        Join(w);
+        loose[i] = loose.back();
+        loose.pop_back();
+      } else {
+        ++i;
+      }
+    }
     for (uint32_t slot : others) {
       Entry& e = slots[slot];
       const bool trigger = e.collider->isTrigger;
@@ -420,6 +503,7 @@ void Physics2D::Register(Collider2D& c) {
     w.transform = &c.transform();
     w.box = box;
     w.slot = slot;
+    m.loose.push_back(slot);
   } else {
     m.others.push_back(slot);
   }
@@ -441,6 +525,8 @@ void Physics2D::Unregister(Collider2D& c) {
   m.pairs.erase(ends, m.pairs.end());
   m.proxies.erase(std::find_if(m.proxies.begin(), m.proxies.end(), [slot](const Proxy& p) { return p.slot == slot; }));
   if (const int wi = m.slots[slot].watch; wi >= 0) {
+    if (m.boxes[static_cast<size_t>(wi)].grouped) m.Leave(slot);
+    else m.loose.erase(std::find(m.loose.begin(), m.loose.end(), slot));
     // The last watch record takes the freed place.
     if (static_cast<size_t>(wi) + 1 != m.boxes.size()) {
       m.boxes[static_cast<size_t>(wi)] = m.boxes.back();

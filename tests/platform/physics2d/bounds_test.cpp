@@ -122,6 +122,87 @@ TEST(Broadphase, FindsExactlyThePairsOfABruteForceCheckWhileThingsMove) {
   }
 }
 
+// Static boxes (squares) under a few shared parents are checked by their parent alone:
+// parents that move and turn, squares taken away and put back (under another parent too),
+// a whole board destroyed, and the trigger world dropping its record of parents that left,
+// must all give the pairs a brute-force check finds.
+TEST(Broadphase, StaticBoxesUnderSharedParentsGiveTheBruteForcePairs) {
+  World w;
+  Random& rnd = w.random();
+  std::vector<GameObject*> boards;
+  std::vector<Ref<BoxCollider2D>> all;
+  for (int b = 0; b < 3; ++b) {
+    GameObject* board = w.CreateGameObject("board" + std::to_string(b));
+    board->transform().localPosition = {b * 10.0f, 0, 0};
+    boards.push_back(board);
+    for (int i = 0; i < 30; ++i) {
+      GameObject* g = w.CreateGameObject("square", &board->transform());
+      g->transform().localPosition = {rnd.Range(-15.0f, 15.0f), rnd.Range(-15.0f, 15.0f), 0};
+      auto* c = g->AddComponent<BoxCollider2D>();
+      c->isStatic = true;
+      c->isTrigger = true;
+      c->size = {1.5f, 1.5f};
+      all.emplace_back(c);
+    }
+  }
+  std::vector<BoxCollider2D*> tokens;
+  for (int i = 0; i < 20; ++i) {
+    GameObject* g = w.CreateGameObject("token");
+    g->transform().localPosition = {rnd.Range(-15.0f, 35.0f), rnd.Range(-15.0f, 15.0f), 0};
+    auto* c = g->AddComponent<BoxCollider2D>();
+    c->size = {1.0f, 1.0f};
+    tokens.push_back(c);
+    all.emplace_back(c);
+  }
+  std::vector<GameObject*> passing;  // parents that come and go: their records pile up
+  for (int step = 0; step < 60; ++step) {
+    for (BoxCollider2D* t : tokens)
+      if (rnd.Range(0, 3) == 0) t->transform().localPosition += glm::vec3(rnd.Range(-2.0f, 2.0f), rnd.Range(-2.0f, 2.0f), 0);
+    if (step % 7 == 3) {
+      Transform& b = boards[static_cast<size_t>(step) % boards.size()]->transform();
+      b.localPosition += glm::vec3(1.5f, -0.5f, 0);
+      b.Rotate({0, 0, 15});
+    }
+    if (step % 5 == 1) {  // a square leaves, and comes back under another board the next step
+      BoxCollider2D* sq = all[static_cast<size_t>(rnd.Range(0, 60))].get();
+      if (sq && sq->enabled()) {
+        sq->SetEnabled(false);
+      } else if (sq) {
+        sq->transform().SetParent(&boards[static_cast<size_t>(rnd.Range(0, 2))]->transform(), false);
+        sq->SetEnabled(true);
+      }
+    }
+    if (step == 10)
+      for (int i = 0; i < 600; ++i) {
+        GameObject* p = w.CreateGameObject("passing");
+        p->transform().localPosition = {rnd.Range(-15.0f, 35.0f), 0, 0};
+        auto* c = w.CreateGameObject("square", &p->transform())->AddComponent<BoxCollider2D>();
+        c->isStatic = true;
+        c->isTrigger = true;
+        passing.push_back(p);
+      }
+    if (step == 12)
+      for (GameObject* p : passing) w.Destroy(p);
+    if (step == 40) {
+      w.Destroy(boards.back());
+      boards.pop_back();
+    }
+    w.Step(1.0f / 60);
+    std::set<std::pair<Collider2D*, Collider2D*>> expected, found;
+    std::vector<BoxCollider2D*> live;
+    for (const auto& r : all)
+      if (BoxCollider2D* c = r.get(); c && c->isActiveAndEnabled()) live.push_back(c);
+    for (BoxCollider2D* a : live)
+      for (BoxCollider2D* b : live)
+        if (a != b && (a->isTrigger || b->isTrigger) && a->worldBounds().Overlaps(b->worldBounds()))
+          expected.insert({a, b});
+    for (BoxCollider2D* c : live)
+      for (Collider2D* o : w.Service<Physics2D>().Touching(*c))
+        if (std::find(live.begin(), live.end(), o) != live.end()) found.insert({c, o});
+    ASSERT_EQ(found, expected) << "step " << step;
+  }
+}
+
 // A static collider (a square of a board) is not looked at itself, yet follows every ancestor
 // that moves, turns or scales.
 TEST(Broadphase, StaticCollidersFollowTheirAncestors) {

@@ -212,7 +212,16 @@ int Clock::SystemOffsetMinutesAt(int64_t utcTicks) {
 
 DateTime Clock::Now() const {
   const int64_t utc = fixed_ ? fixedUtc_ : SystemUtcTicks();
-  return DateTime::FromUtc(utc, zoneFixed_ ? zoneOffset_ : SystemOffsetMinutesAt(utc));
+  if (zoneFixed_) return DateTime::FromUtc(utc, zoneOffset_);
+  // The zone's offset is a function of the whole second (the system is asked by seconds), and
+  // asking costs far more than reading the clock: it is asked once per second the clock shows.
+  const int64_t second = (utc - kUnixEpochTicks) / kTicksPerSecond;
+  if (!systemOffsetKnown_ || second != systemOffsetSecond_) {
+    systemOffset_ = SystemOffsetMinutesAt(utc);
+    systemOffsetSecond_ = second;
+    systemOffsetKnown_ = true;
+  }
+  return DateTime::FromUtc(utc, systemOffset_);
 }
 
 int Clock::CurrentOffsetMinutes() const { return Now().offsetMinutes; }

@@ -135,6 +135,10 @@ class Clock : public WorldService {
   int64_t fixedUtc_ = 0;
   bool zoneFixed_ = false;
   int zoneOffset_ = 0;
+  // The system zone's offset as last asked, and the second it was asked for.
+  mutable bool systemOffsetKnown_ = false;
+  mutable int64_t systemOffsetSecond_ = 0;
+  mutable int systemOffset_ = 0;
 };
 
 }  // namespace ys

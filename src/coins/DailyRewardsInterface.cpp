@@ -187,7 +187,13 @@ void DailyRewardsInterface::CheckTimeDifference() {
     UpdateUI();
     SnapToReward();
   } else if (Text* t = textTimeDue.get()) {
-    t->text = fmt::format("Come back in {} for your next reward", DailyRewards::GetFormattedTime(left));
+    // The line shows whole seconds: it is made again when the second changes (or when
+    // something else wrote the label meanwhile), not every frame.
+    const int64_t second = left.ticks / kTicksPerSecond;
+    if (second == dueSecond_ && t->text == dueText_) return;
+    dueSecond_ = second;
+    dueText_ = fmt::format("Come back in {} for your next reward", DailyRewards::GetFormattedTime(left));
+    t->text = dueText_;
   }
 }
 

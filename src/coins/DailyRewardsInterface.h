@@ -3,6 +3,8 @@
 // controls. It sits on the same object as DailyRewards.
 // Depends on: engine, ui, coins/DailyRewards.h, coins/DailyRewardUI.h.
 #pragma once
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,9 @@ class DailyRewardsInterface : public Behaviour {
   uint64_t claimToken_ = 0;
   uint64_t initToken_ = 0;
   Ref<DailyRewards> subscribed_;
+  // The countdown line as last written, and the whole second it shows.
+  int64_t dueSecond_ = std::numeric_limits<int64_t>::min();  // none written yet
+  std::string dueText_;
 };
 
 }  // namespace ys

@@ -36,15 +36,6 @@ std::string SeatDisplayName(bool computerMode, int seatIndex, int computerNumber
   return colour.empty() ? "Player " + std::to_string(seatIndex + 1) : colour;
 }
 
-bool TurnPrompt::IsComputer(const GameObject* seat) const {
-  return gm && gm->SelectedGameMode == "Computer" && SeatIndexOf(seat) > 0;
-}
-
-std::string TurnPrompt::NameOf(const GameObject* seat) const {
-  const int i = SeatIndexOf(seat);
-  return i < 0 ? std::string() : names_[static_cast<size_t>(i)];
-}
-
 // Names every seat in play once the match has its turn order.
 void TurnPrompt::NameSeats() {
   const bool computer = gm->SelectedGameMode == "Computer";
@@ -124,7 +115,8 @@ void TurnPrompt::LateUpdate() {
     return;
   }
   DiceRoll* d = dice.get();
-  const bool single = gm && (gm->SelectedGameMode == "Computer" || gm->SelectedGameMode == "Local Multiplayer");
+  const bool computerMode = gm && gm->SelectedGameMode == "Computer";
+  const bool single = computerMode || (gm && gm->SelectedGameMode == "Local Multiplayer");
   if (!d || !single || !d->isGameStart || gm->AllPlayers.empty()) {
     if (named_ && d && !d->isGameStart) Light(nullptr);
     text_.clear();
@@ -159,8 +151,9 @@ void TurnPrompt::LateUpdate() {
   }
   wasRolling_ = d->isRolling;
 
-  const bool computer = IsComputer(seat);
-  const bool you = gm->SelectedGameMode == "Computer" && !computer;
+  const int seatIndex = SeatIndexOf(seat);
+  const bool computer = computerMode && seatIndex > 0;
+  const bool you = computerMode && !computer;
   enum class Says { Rolling, Moving, NoMove, Threw, ComputerAgain, ComputerThinks, RollAgain, YourTurn };
   const Says says = d->isRolling ? Says::Rolling
                     : moving     ? Says::Moving
@@ -169,10 +162,10 @@ void TurnPrompt::LateUpdate() {
                     : again_     ? Says::RollAgain
                                  : Says::YourTurn;
   // The line is written anew only when what it says changes (most frames it does not).
-  const Said said{static_cast<int>(says), SeatIndexOf(seat), says == Says::Threw ? d->number : 0, computer, you};
+  const Said said{static_cast<int>(says), seatIndex, says == Says::Threw ? d->number : 0, computer, you};
   if (!(said == said_)) {
     said_ = said;
-    const std::string name = NameOf(seat);
+    const std::string name = seatIndex < 0 ? std::string() : names_[static_cast<size_t>(seatIndex)];
     switch (says) {
       case Says::Rolling: text_ = computer ? name + " throws…" : (you ? "Rolling…" : name + " throws…"); break;
       case Says::Moving: text_ = you ? "Your token moves" : name + " moves"; break;

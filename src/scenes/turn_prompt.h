@@ -48,8 +48,6 @@ class TurnPrompt : public Behaviour {
   [[nodiscard]] std::string OnlineLine() const;
   void Light(GameObject* turnSeat);
   GameObject* SeatObject(int i);
-  [[nodiscard]] std::string NameOf(const GameObject* seat) const;
-  [[nodiscard]] bool IsComputer(const GameObject* seat) const;
 
   // What the line said last: it is made again only when one of these changes.
   struct Said {

@@ -32,8 +32,10 @@ void Show(const Ref<GameObject>& g, bool on) {
   if (GameObject* o = g.get()) o->SetActive(on);
 }
 
-std::shared_ptr<Sprite> Face(Resources& res, std::shared_ptr<Texture> tex) {
-  if (auto s = res.Load<Sprite>(tex->name)) return s;
+// A toggle's face, drawn once per World (the start screen's toggles show the same faces).
+template <class Draw> std::shared_ptr<Sprite> Face(Resources& res, const char* name, Draw draw) {
+  if (auto s = res.Load<Sprite>(name)) return s;
+  std::shared_ptr<Texture> tex = draw();
   auto s = Sprite::Whole(tex->name, tex);
   res.Add<Texture>(tex->name, tex);
   res.Add<Sprite>(tex->name, s);
@@ -185,14 +187,14 @@ PauseMenu* BuildPauseMenu(World& w, Transform* root, const GameArt& art, DiceRol
   auto* music = mb->gameObject().AddComponent<MusicButton>();
   music->btnMusic = mb;
   music->btnMusicImage = mb->gameObject().GetComponent<Image>();
-  music->musicOnSprite = Face(res, art::MusicFace(true));
-  music->musicOffSprite = Face(res, art::MusicFace(false));
+  music->musicOnSprite = Face(res, art::MusicFaceName(true), [] { return art::MusicFace(true); });
+  music->musicOffSprite = Face(res, art::MusicFaceName(false), [] { return art::MusicFace(false); });
   Button* cb = Switch(w, pt, "PauseSoundButton", {110, -290}, "Clicks");
   auto* click = cb->gameObject().AddComponent<SoundButton>();
   click->btnSound = cb;
   click->btnSoundImage = cb->gameObject().GetComponent<Image>();
-  click->soundOnSprite = Face(res, art::ClickFace(true));
-  click->soundOffSprite = Face(res, art::ClickFace(false));
+  click->soundOnSprite = Face(res, art::ClickFaceName(true), [] { return art::ClickFace(true); });
+  click->soundOffSprite = Face(res, art::ClickFaceName(false), [] { return art::ClickFace(false); });
   music->OnMusicStatusChanged(true);
   click->OnSoundStatusChanged(true);
   panel->SetActive(false);

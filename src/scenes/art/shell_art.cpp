@@ -140,8 +140,11 @@ std::shared_ptr<Texture> TodayFrame(int w, int h) {
   return r.Take();
 }
 
+const char* MusicFaceName(bool on) { return on ? "music-on" : "music-off"; }
+const char* ClickFaceName(bool on) { return on ? "click-on" : "click-off"; }
+
 std::shared_ptr<Texture> MusicFace(bool on) {
-  Raster r = FaceBase(on ? "music-on" : "music-off", on);
+  Raster r = FaceBase(MusicFaceName(on), on);
   const Rgba ink = on ? kInk : Rgba{110, 118, 132};
   // Two quavers joined by a beam.
   r.FillCircle(34, 66, 9, ink);
@@ -154,7 +157,7 @@ std::shared_ptr<Texture> MusicFace(bool on) {
 }
 
 std::shared_ptr<Texture> ClickFace(bool on) {
-  Raster r = FaceBase(on ? "click-on" : "click-off", on);
+  Raster r = FaceBase(ClickFaceName(on), on);
   const Rgba ink = on ? kInk : Rgba{110, 118, 132};
   // A fingertip's dot with two ripples round it.
   r.FillCircle(48, 50, 9, ink);

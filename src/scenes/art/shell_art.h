@@ -35,6 +35,9 @@ void DrawShape(Raster& r, Shape s, float cx, float cy, float half, Rgba fill);
 // ripple for the click sound; the off faces are greyed and struck through.
 [[nodiscard]] std::shared_ptr<Texture> MusicFace(bool on);
 [[nodiscard]] std::shared_ptr<Texture> ClickFace(bool on);
+// Their names (the textures' names), to find a face drawn before without drawing it again.
+[[nodiscard]] const char* MusicFaceName(bool on);
+[[nodiscard]] const char* ClickFaceName(bool on);
 
 // A claimed day's mark (96 x 96): a green disc with a white tick.
 [[nodiscard]] std::shared_ptr<Texture> TickBadge();

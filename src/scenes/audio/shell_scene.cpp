@@ -121,7 +121,10 @@ class PortraitUnderlays : public Behaviour {
   }
 };
 
-std::shared_ptr<Sprite> Face(Resources& res, std::shared_ptr<Texture> tex) {
+// A toggle's face, drawn once per World: the scene built again finds it among the resources.
+template <class Draw> std::shared_ptr<Sprite> Face(Resources& res, const char* name, Draw draw) {
+  if (auto s = res.Load<Sprite>(name)) return s;
+  std::shared_ptr<Texture> tex = draw();
   auto s = Sprite::Whole(tex->name, tex);
   res.Add<Texture>(tex->name, tex);
   res.Add<Sprite>(tex->name, s);
@@ -192,14 +195,14 @@ void AddShellToBoardScene(World& w) {
     auto* music = mb->gameObject().AddComponent<MusicButton>();
     music->btnMusic = mb;
     music->btnMusicImage = mb->gameObject().GetComponent<Image>();
-    music->musicOnSprite = Face(res, art::MusicFace(true));
-    music->musicOffSprite = Face(res, art::MusicFace(false));
+    music->musicOnSprite = Face(res, art::MusicFaceName(true), [] { return art::MusicFace(true); });
+    music->musicOffSprite = Face(res, art::MusicFaceName(false), [] { return art::MusicFace(false); });
     Button* cb = Toggle(w, st, "SoundButton", {70, 880}, "Clicks");
     auto* click = cb->gameObject().AddComponent<SoundButton>();
     click->btnSound = cb;
     click->btnSoundImage = cb->gameObject().GetComponent<Image>();
-    click->soundOnSprite = Face(res, art::ClickFace(true));
-    click->soundOffSprite = Face(res, art::ClickFace(false));
+    click->soundOnSprite = Face(res, art::ClickFaceName(true), [] { return art::ClickFace(true); });
+    click->soundOffSprite = Face(res, art::ClickFaceName(false), [] { return art::ClickFace(false); });
     music->OnMusicStatusChanged(true);  // a face before the manager reports
     click->OnSoundStatusChanged(true);
   }

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <limits>
@@ -36,6 +37,11 @@
 #include "scenes/scenes.h"
 
 namespace {
+
+// The CPU time this process has used, in seconds. The bench reports frames per second of CPU
+// as well as of wall-clock time: on a shared machine the two part, and the speed target is
+// set in CPU time on one core.
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 int Fail(const std::string& reason) {
   std::fprintf(stderr, "yardstar-sim: %s\n", reason.c_str());
@@ -257,6 +263,7 @@ int main(int argc, char** argv) {
   int unfinished = 0, broken = 0;
   int64_t totalFrames = 0, minFrames = std::numeric_limits<int64_t>::max(), maxFrames = 0;
   const auto t0 = std::chrono::steady_clock::now();
+  const double cpu0 = CpuSeconds();
   for (int m = 0; m < matches; ++m) {
     const ys::MatchResult r = runner.RunMatch();
     totalFrames += r.frames;
@@ -287,9 +294,11 @@ int main(int argc, char** argv) {
   if (bench) {
     std::printf("matches: %d (%d unfinished), players: %d, mode: %s\n", matches, unfinished, opt.players,
                 opt.mode.c_str());
-    std::printf("time: %.3f s\n", secs);
-    std::printf("matches per second: %.2f\n", secs > 0 ? matches / secs : 0.0);
-    std::printf("frames per second: %.0f\n", secs > 0 ? totalFrames / secs : 0.0);
+    const double cpu = CpuSeconds() - cpu0;
+    std::printf("time: %.3f s wall, %.3f s CPU\n", secs, cpu);
+    std::printf("matches per second: %.2f (wall)\n", secs > 0 ? matches / secs : 0.0);
+    std::printf("frames per second: %.0f per CPU-second, %.0f per wall-second\n", cpu > 0 ? totalFrames / cpu : 0.0,
+                secs > 0 ? totalFrames / secs : 0.0);
     std::printf("frames per match: mean %.1f, min %lld, max %lld\n", static_cast<double>(totalFrames) / matches,
                 static_cast<long long>(minFrames), static_cast<long long>(maxFrames));
   }

@@ -12,6 +12,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/placement.h"
 #include "scenes/lobby_panels.h"
+#include "scenes/match_save.h"
 #include "scenes/pause_menu.h"
 #include "scenes/scene_ui.h"
 #include "scenes/scenes.h"
@@ -161,6 +162,9 @@ void LayOutForScreens(World& w) {
     Landscape(Under(mt, "MusicButton"), Centre({kSideX - 70, -100}));
     Landscape(Under(mt, "SoundButton"), Centre({kSideX + 70, -100}));
     Landscape(Under(mt, "PrivacyPolicyButton"), BottomRight({-200, 60}));
+    // "Continue" stands over the title in portrait; beside the panels, it goes to the left
+    // column, opposite the music and click switches.
+    Landscape(Under(mt, scene::kContinueButton), Centre({-kSideX + 200, -100}, 0.8f));
     Landscape(Under(mt, "WatchAdButton"), At({-1, -1}, {260, 70}, 0.8f));
     // The panels of the start screens: centred under the title, a little smaller.
     std::vector<Ref<ScreenPlacement>> middle;

@@ -4,6 +4,7 @@
 // tap; the pause menu's shade over the whole window; a zoomed board clipped to its area, in
 // what is drawn and in what can be tapped.
 #include "platform/ui/eventsystem.h"
+#include "scenes/match_save.h"
 #include "scenes/pause_menu.h"
 #include "scenes/screen_layout.h"
 #include "screen_fixture.h"
@@ -182,6 +183,34 @@ TEST(ScreenLayout, AZoomedBoardIsDrawnAndTappedOnlyInsideItsArea) {
         }
     }
     EXPECT_GT(outsideTokens, 0) << "the pans put some token outside the area";
+  }
+}
+
+}  // namespace
+}  // namespace ys::screens
+
+namespace ys::screens {
+namespace {
+
+// "Continue" (shown while a match is saved) stands inside the window and clear of the title's
+// box, the mode panel and the top bar on every shape (the title's letters run past its box:
+// the landscape picture is what showed them under the button).
+TEST(ScreenLayout, ContinueStandsClearOfTheTitleAndThePanelsOnEveryShape) {
+  for (const Size z : kSizes) {
+    SCOPED_TRACE(::testing::Message() << z.w << "x" << z.h);
+    ScreenWorld s(z.w, z.h);
+    GameObject* cont = Any(s.world(), scene::kContinueButton);
+    ASSERT_NE(cont, nullptr);
+    cont->SetActive(true);
+    s.Run(2);
+    const Box b = ScreenBox(s, *cont);
+    EXPECT_TRUE(b.Inside(static_cast<float>(z.w), static_cast<float>(z.h))) << b;
+    for (const char* other : {"Title", "ModePanel", "coinIcon", "WheelButton", "RewardButton", "soundbtn", "MusicButton",
+                              "SoundButton", "WatchAdButton"}) {
+      GameObject* g = Any(s.world(), other);
+      ASSERT_NE(g, nullptr) << other;
+      EXPECT_FALSE(b.Overlaps(ScreenBox(s, *g))) << other << " " << ScreenBox(s, *g) << " and Continue " << b;
+    }
   }
 }
 

@@ -16,9 +16,8 @@
 #include "scenes/rules_pages.h"
 #include "scenes/scene_ui.h"
 #include "scenes/scenes.h"
+#include "scenes/sound_switches.h"
 #include "shell/AudioManager.h"
-#include "shell/MusicButton.h"
-#include "shell/SoundButton.h"
 
 namespace ys {
 
@@ -30,16 +29,6 @@ constexpr double kTapBlockSeconds = 0.5;  // as long as the switches block taps 
 
 void Show(const Ref<GameObject>& g, bool on) {
   if (GameObject* o = g.get()) o->SetActive(on);
-}
-
-// A toggle's face, drawn once per World (the start screen's toggles show the same faces).
-template <class Draw> std::shared_ptr<Sprite> Face(Resources& res, const char* name, Draw draw) {
-  if (auto s = res.Load<Sprite>(name)) return s;
-  std::shared_ptr<Texture> tex = draw();
-  auto s = Sprite::Whole(tex->name, tex);
-  res.Add<Texture>(tex->name, tex);
-  res.Add<Sprite>(tex->name, s);
-  return s;
 }
 
 // A round switch with a caption under it.
@@ -182,21 +171,9 @@ PauseMenu* BuildPauseMenu(World& w, Transform* root, const GameArt& art, DiceRol
                                 {0.35f, 0.4f, 0.5f, 1}, "Rules", 44);
   Button* home = MakeButton(w, scene::kPauseHomeButton, pt, {0, -110}, {480, 110}, art.button,
                             {0.35f, 0.4f, 0.5f, 1}, "Start screen", 44);
-  Resources& res = w.resources();
   Button* mb = Switch(w, pt, "PauseMusicButton", {-110, -290}, "Music");
-  auto* music = mb->gameObject().AddComponent<MusicButton>();
-  music->btnMusic = mb;
-  music->btnMusicImage = mb->gameObject().GetComponent<Image>();
-  music->musicOnSprite = Face(res, art::MusicFaceName(true), [] { return art::MusicFace(true); });
-  music->musicOffSprite = Face(res, art::MusicFaceName(false), [] { return art::MusicFace(false); });
   Button* cb = Switch(w, pt, "PauseSoundButton", {110, -290}, "Clicks");
-  auto* click = cb->gameObject().AddComponent<SoundButton>();
-  click->btnSound = cb;
-  click->btnSoundImage = cb->gameObject().GetComponent<Image>();
-  click->soundOnSprite = Face(res, art::ClickFaceName(true), [] { return art::ClickFace(true); });
-  click->soundOffSprite = Face(res, art::ClickFaceName(false), [] { return art::ClickFace(false); });
-  music->OnMusicStatusChanged(true);
-  click->OnSoundStatusChanged(true);
+  AddSoundSwitches(w, *mb, *cb);
   panel->SetActive(false);
   menu->panel = panel;
 

@@ -21,6 +21,7 @@
 #include "scenes/board_layout.h"
 #include "scenes/scene_ui.h"
 #include "scenes/scenes.h"
+#include "scenes/sound_switches.h"
 #include "shell/AudioManager.h"
 #include "shell/BGMusicController.h"
 #include "shell/MusicButton.h"
@@ -121,16 +122,6 @@ class PortraitUnderlays : public Behaviour {
   }
 };
 
-// A toggle's face, drawn once per World: the scene built again finds it among the resources.
-template <class Draw> std::shared_ptr<Sprite> Face(Resources& res, const char* name, Draw draw) {
-  if (auto s = res.Load<Sprite>(name)) return s;
-  std::shared_ptr<Texture> tex = draw();
-  auto s = Sprite::Whole(tex->name, tex);
-  res.Add<Texture>(tex->name, tex);
-  res.Add<Sprite>(tex->name, s);
-  return s;
-}
-
 // A round toggle with a caption under it.
 Button* Toggle(World& w, Transform* parent, const char* name, glm::vec2 pos, const char* caption) {
   GameObject* g = Element(w, name, parent, pos, {96, 96});
@@ -164,7 +155,6 @@ void ClickOnEveryButton(GameObject* root, AudioManager* am) {
 void AddShellToBoardScene(World& w) {
   const GameArt& art = LoadGameArt(w);
   const audio::GameClips& clips = audio::LoadGameClips(w);
-  Resources& res = w.resources();
   GameObject* startScreen = FindAny(w, "StartScreen");
   GameObject* gameOver = FindAny(w, scene::kGameOverPanel);
   auto* gm = w.FindObjectOfType<GameManager>(true);
@@ -192,19 +182,8 @@ void AddShellToBoardScene(World& w) {
   if (startScreen) {
     Transform* st = &startScreen->transform();
     Button* mb = Toggle(w, st, "MusicButton", {-50, 880}, "Music");
-    auto* music = mb->gameObject().AddComponent<MusicButton>();
-    music->btnMusic = mb;
-    music->btnMusicImage = mb->gameObject().GetComponent<Image>();
-    music->musicOnSprite = Face(res, art::MusicFaceName(true), [] { return art::MusicFace(true); });
-    music->musicOffSprite = Face(res, art::MusicFaceName(false), [] { return art::MusicFace(false); });
     Button* cb = Toggle(w, st, "SoundButton", {70, 880}, "Clicks");
-    auto* click = cb->gameObject().AddComponent<SoundButton>();
-    click->btnSound = cb;
-    click->btnSoundImage = cb->gameObject().GetComponent<Image>();
-    click->soundOnSprite = Face(res, art::ClickFaceName(true), [] { return art::ClickFace(true); });
-    click->soundOffSprite = Face(res, art::ClickFaceName(false), [] { return art::ClickFace(false); });
-    music->OnMusicStatusChanged(true);  // a face before the manager reports
-    click->OnSoundStatusChanged(true);
+    AddSoundSwitches(w, *mb, *cb);  // a face before the manager reports
   }
 
   // Clicks on the start screens and the game-over panel; the start sweep on Start.

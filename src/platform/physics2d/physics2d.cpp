@@ -20,6 +20,14 @@
 // - Static boxes (squares) that share a parent form a group made from that parent's node
 //   and version: while the version stands, no box of the group is looked at. When it moves
 //   on, every box of the group is placed again, and one that no longer belongs leaves.
+// - Most steps nothing moves at all. After a step that looked at everything, the transforms
+//   its placement rested on (the loose boxes, the parents of groups and every ancestor of
+//   both) are listed with the values seen, beside the shape of each loose box. The next step
+//   first runs down that list: when every value is still the same and no collider came or
+//   went, nothing can have moved and the step ends there, without walking the nodes. The
+//   list runs from the boxes up: an ancestor is read only after a transform known to be
+//   alive was found still under it, and the first difference ends the check, so a
+//   transform that died since is never read.
 // - Local values are compared bit for bit: equal bits are equal floats. The only floats that
 //   differ in bits but compare equal are +0 and -0; such a change re-decides the pairs with
 //   the same bounds, which gives the same pairs. A NaN placement never overlaps anything.
@@ -181,6 +189,23 @@ struct Physics2D::Impl {
   size_t count = 0;
   float widest = 0;            // widest proxy on x, bounds the backward search
   const Scene* unloadingScene = nullptr;  // the scene being torn down by a load, if any
+
+  // The idle check (see the note at the top of the file).
+  struct Watched {
+    const Transform* transform;
+    const Transform* parent;
+    LocalValues local;
+  };
+  struct ShapeSeen {
+    const BoxCollider2D* box;
+    glm::vec2 size, offset;
+    bool trigger;
+  };
+  std::vector<Watched> watched;    // loose boxes and group parents first, then ancestors
+  std::vector<int> watchedParent;  // node of each watched transform's parent, -1 for none
+  std::vector<ShapeSeen> shapes;   // the loose boxes
+  std::vector<uint64_t> nodeListed;  // by node: the step it was put on the list in
+  bool settled = false;            // the list describes the colliders registered now
 
   [[nodiscard]] bool ObjectDying(const GameObject& g) const {
     return g.pendingDestroy() || (unloadingScene && g.scene() == unloadingScene);
@@ -383,12 +408,53 @@ struct Physics2D::Impl {
     return true;
   }
 
+  // Lists what this step's placement rested on, for the next step's idle check.
+  void Settle() {
+    watched.clear();
+    watchedParent.clear();
+    shapes.clear();
+    settled = others.empty();
+    if (!settled) return;
+    if (nodeListed.size() < nodes.size()) nodeListed.resize(nodes.size(), 0);
+    for (uint32_t slot : loose) {
+      const BoxWatch& w = WatchOf(slot);
+      watched.push_back({w.transform, w.parent, w.local});
+      watchedParent.push_back(w.parentNode);
+      shapes.push_back({w.box, w.size, w.offset, w.trigger});
+    }
+    auto listNode = [this](int n) {
+      if (nodeListed[static_cast<size_t>(n)] == step) return;
+      nodeListed[static_cast<size_t>(n)] = step;
+      const Node& d = nodes[static_cast<size_t>(n)];
+      watched.push_back({d.transform, d.parent, d.local});
+      watchedParent.push_back(d.parent ? d.parentNode : -1);
+    };
+    for (const StillGroup& g : groups) listNode(g.node);
+    // Each entry brings its parent's node; those bring theirs in turn.
+    for (size_t i = 0; i < watched.size(); ++i)
+      if (watchedParent[i] >= 0) listNode(watchedParent[i]);
+  }
+
+  // True when nothing the last full step looked at has changed since (see Settle).
+  [[nodiscard]] bool Idle() const {
+    if (!settled) return false;
+    for (const Watched& e : watched)
+      if (e.transform->parent() != e.parent || !SameLocal(e.local, *e.transform)) return false;
+    for (const ShapeSeen& b : shapes)
+      if (b.box->isTrigger != b.trigger || (Diff(b.size, b.box->size) | Diff(b.offset, b.box->offset)) != 0)
+        return false;
+    return true;
+  }
+
+  void ClearMoved() {
+    for (uint32_t s : movedList) movedSlot[s] = 0;
+    movedList.clear();
+  }
+
   // Refreshes the bounds of the colliders that moved and marks them. False when nothing
   // moved: the proxies are then as they were.
   bool UpdateProxies() {
     ++step;
-    for (uint32_t s : movedList) movedSlot[s] = 0;
-    movedList.clear();
     TrimNodes();
     PlaceGroups();
     for (size_t i = 0; i < loose.size();) {
@@ -414,6 +480,7 @@ struct Physics2D::Impl {
       e.trigger = trigger;
       if (changed) MarkMoved(slot);
     }
+    Settle();
     if (movedList.empty()) return false;
     float wide = 0;
     for (Proxy& p : proxies) {
@@ -508,6 +575,7 @@ void Physics2D::Register(Collider2D& c) {
     m.others.push_back(slot);
   }
   c.physicsSlot_ = static_cast<int>(slot);
+  m.settled = false;
   // Bounds are filled in by the next step; until then the proxy overlaps nothing.
   m.proxies.push_back({1.0f, -1.0f, 1.0f, -1.0f, slot, c.isTrigger, true, &c.gameObject()});
   ++m.count;
@@ -539,6 +607,7 @@ void Physics2D::Unregister(Collider2D& c) {
   m.slots[slot] = {};
   m.freeSlots.push_back(slot);
   c.physicsSlot_ = -1;
+  m.settled = false;
   --m.count;
 }
 
@@ -561,11 +630,14 @@ void Physics2D::OnSceneUnload(World& w) { impl_->unloadingScene = &w.activeScene
 void Physics2D::OnFixedStep(World&, float) {
   Impl& m = *impl_;
   m.unloadingScene = nullptr;
+  m.ClearMoved();
+  const bool idle = m.Idle();
+  if (idle && m.owed.empty()) return;  // the common step
   std::vector<Event> owed;
   owed.swap(m.owed);
 
   // Nothing moved: every pair stays as it was and only owed exits go out.
-  const bool moved = m.UpdateProxies();
+  const bool moved = !idle && m.UpdateProxies();
   std::vector<Event> exits = std::move(m.exits), enters = std::move(m.enters);
   exits.clear();
   enters.clear();

@@ -330,3 +330,79 @@ TEST(Triggers, ABoxMovedToANewParentWhileTheOldOneIsRemovedBetweenStepsStillEnte
   w.Step(kDt);
   EXPECT_EQ(log, (Calls{"square+token", "token+square"}));
 }
+
+// A board left standing for a while ends most steps early; any one change after that, to a
+// token, to an ancestor of a token or of the squares, or to a token's shape, is still seen on
+// the next step. The token taken out of a chain that is then destroyed is the case where a
+// careless check would read a transform that is gone.
+TEST(Triggers, AnyChangeAfterStepsWhereNothingMovedIsSeenOnTheNextStep) {
+  struct Scene {
+    GameObject *board, *squares, *hand, *holder, *spot, *token;
+    BoxCollider2D* box;
+  };
+  struct Case {
+    const char* name;
+    void (*change)(World&, Scene&);
+    Calls expected;
+  };
+  const Calls onSquare{"square+token", "token+square"};
+  // The square carried onto the token meets the solid box that lies under it too.
+  const Calls squareOver{"square+solid", "solid+square", "square+token", "token+square"};
+  const Case cases[] = {
+      {"token moves", [](World&, Scene& s) { s.token->transform().localPosition = {-5, 5, 0}; }, onSquare},
+      {"token grows", [](World&, Scene& s) { s.token->transform().localScale = {12, 12, 1}; }, onSquare},
+      {"token's parent moves", [](World&, Scene& s) { s.holder->transform().localPosition = {0, 5, 0}; }, onSquare},
+      {"token's grandparent turns", [](World&, Scene& s) { s.hand->transform().SetLocalEulerAngles({0, 0, 90}); },
+       onSquare},
+      {"box size", [](World&, Scene& s) { s.box->size = {12, 12}; }, onSquare},
+      {"box offset", [](World&, Scene& s) { s.box->offset = {-5, 5}; }, onSquare},
+      {"box becomes a trigger", [](World&, Scene& s) { s.box->isTrigger = true; }, {"solid+token", "token+solid"}},
+      {"squares' parent moves", [](World&, Scene& s) { s.squares->transform().localPosition = {5, -5, 0}; },
+       squareOver},
+      {"board moves", [](World&, Scene& s) { s.board->transform().localPosition = {5, -5, 0}; }, squareOver},
+      {"token leaves a chain that is destroyed",
+       [](World& w, Scene& s) {
+         s.token->transform().SetParent(&s.spot->transform(), false);
+         w.Destroy(s.hand);
+       },
+       onSquare},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Two frames per fixed step: what is destroyed goes before the step that follows.
+    World w(WorldDef{1, 2 * kDt});
+    Calls log;
+    auto object = [&](const char* name, GameObject* parent, glm::vec2 pos) {
+      GameObject* g = w.CreateGameObject(name, parent ? &parent->transform() : nullptr);
+      g->transform().localPosition = glm::vec3(pos, 0);
+      return g;
+    };
+    Scene s{};
+    s.board = object("board", nullptr, {0, 0});
+    s.squares = object("squares", s.board, {0, 0});
+    GameObject* square = object("square", s.squares, {0, 5});
+    auto* sq = square->AddComponent<BoxCollider2D>();
+    sq->isStatic = true;
+    sq->isTrigger = true;
+    square->AddComponent<Recorder>(&log);
+    GameObject* solid = object("solid", nullptr, {5, 0});
+    solid->AddComponent<BoxCollider2D>();
+    solid->AddComponent<Recorder>(&log);
+    s.hand = object("hand", nullptr, {0, 0});
+    s.holder = object("holder", s.hand, {5, 0});
+    s.spot = object("spot", nullptr, {0, 5});
+    s.token = object("token", s.holder, {0, 0});
+    s.box = s.token->AddComponent<BoxCollider2D>();
+    s.token->AddComponent<Recorder>(&log);
+    for (int i = 0; i < 8; ++i) w.Step(kDt);
+    ASSERT_TRUE(log.empty()) << "the token overlaps only the solid box";
+
+    c.change(w, s);
+    w.Step(kDt);
+    w.Step(kDt);
+    EXPECT_EQ(log, c.expected);
+    log.clear();
+    for (int i = 0; i < 4; ++i) w.Step(kDt);
+    EXPECT_TRUE(log.empty()) << "staying is not a new enter";
+  }
+}

@@ -70,7 +70,7 @@ void Animator::Enter(const std::string& state, float normalizedTime) {
   } else {
     t_ = std::min(normalizedTime, 1.0f) * std::max(0.0f, c->length);
   }
-  Apply();
+  Apply(c);
 }
 
 float Animator::normalizedTime() const {
@@ -111,6 +111,9 @@ void Animator::Advance(float seconds) {
   const auto keep = controller;  // an event may swap the controller: keep the clips alive
   const AnimationClip* c = clip();
   if (!c) return;
+  // The pose is that of the state's clip in the controller of the moment: the clip found
+  // above, unless an event gave the animator another controller.
+  auto pose = [this, c, from = controller.get()] { Apply(controller.get() == from ? c : clip()); };
   if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
   if (seconds > 0 && !atEnd_) {
     const float len = c->length;
@@ -124,31 +127,36 @@ void Animator::Advance(float seconds) {
         const float from = t_;
         t_ = len;
         atEnd_ = true;
-        Apply();
+        pose();
         if (!FireEvents(*c, from, len, true)) return;
       } else {
         const float from = t_;
         t_ = to;
-        Apply();
+        pose();
         if (!FireEvents(*c, from, to, false)) return;
       }
     } else {
       float remaining = seconds;
+      // Whether the object shows the pose of the clip time now reached: true after a pass
+      // that posed it and ran no event since (an event may have moved the object).
+      bool posed = false;
       for (int pass = 0; remaining > 0 && pass < kMaxPassesPerFrame; ++pass) {
         const float from = t_;
         if (from + remaining < len) {
           t_ = from + remaining;
           remaining = 0;
-          Apply();
+          pose();
+          posed = c->events.empty();
           if (!FireEvents(*c, from, t_, false)) return;
         } else {
           remaining -= len - from;
           t_ = 0;
           ++loops_;
+          posed = false;
           if (!FireEvents(*c, from, len, true)) return;
         }
       }
-      Apply();
+      if (!posed) pose();
     }
   }
   TakeTransition();
@@ -183,8 +191,7 @@ void Animator::TakeTransition() {
   }
 }
 
-void Animator::Apply() {
-  const AnimationClip* c = clip();
+void Animator::Apply(const AnimationClip* c) {
   if (!c || !owner_) return;
   if (!c->spriteFrames.empty()) {
     // The frame shown is the last one whose time has been reached (the first before it).

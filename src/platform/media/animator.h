@@ -89,7 +89,8 @@ class Animator : public Behaviour {
 
  private:
   void Enter(const std::string& state, float normalizedTime);
-  void Apply();
+  // Shows clip `c` at the current clip time (sprite frame, transform tracks).
+  void Apply(const AnimationClip* c);
   [[nodiscard]] const AnimationClip* clip() const;
   // Fires the events with from <= time < to (or <= to when `inclusiveEnd`); false when an
   // event changed the state.

@@ -251,6 +251,43 @@ TEST_F(AnimatorTest, SpriteFramesAndTransformTracks) {
   EXPECT_EQ(img->sprite, f0);
 }
 
+// What an event does to the object or the animator within a frame of a looping clip: the
+// object ends the frame in the clip's pose, taken from the controller the animator has then.
+TEST_F(AnimatorTest, AfterAnEventTheFrameEndsInThePoseOfTheClipNow) {
+  auto grow = [](float from, float to) {
+    AnimationClip c = Clip("grow", 1.0f, true);
+    c.scale = {{0.0f, from}, {1.0f, to}};
+    return c;
+  };
+  auto other = std::make_shared<AnimatorController>();
+  other->states["grow"] = grow(5.0f, 5.0f);
+  class Meddler : public Behaviour {
+   public:
+    Animator* anim = nullptr;
+    std::shared_ptr<AnimatorController> swapTo;
+    Meddler() {
+      Expose("Squash", &Meddler::Squash);
+      Expose("Swap", &Meddler::Swap);
+    }
+    void Squash() { transform().localScale = glm::vec3(0.1f); }
+    void Swap() { anim->controller = swapTo; }
+  };
+  auto* m = obj->AddComponent<Meddler>();
+  m->anim = anim;
+  m->swapTo = other;
+  AnimationClip c = grow(1.0f, 3.0f);
+  c.events = {{0.25f, "Squash", {}}, {0.75f, "Swap", {}}};
+  ctl->states["grow"] = c;
+  Start();
+  anim->Play("grow");
+  anim->Advance(0.5f);  // crosses the squash
+  EXPECT_FLOAT_EQ(obj->transform().localScale.x, 2.0f);
+  anim->Advance(0.25f);  // no event: the pose of 0.75
+  EXPECT_FLOAT_EQ(obj->transform().localScale.x, 2.5f);
+  anim->Advance(0.125f);  // crosses the swap: the other controller's clip
+  EXPECT_FLOAT_EQ(obj->transform().localScale.x, 5.0f);
+}
+
 TEST(AnimatorNoController, DoesNothingUntilItGetsOne) {
   World w;
   w.log().SetSink({});

@@ -3,6 +3,7 @@
 #include "board/DiceRoll.h"
 #include "board/BoardEvents.h"
 #include "board/DiceScript.h"
+#include "board/NameIs.h"
 
 #include <algorithm>
 #include <charconv>
@@ -49,7 +50,7 @@ DiceRoll::DiceRoll() {
   Expose("Init", &DiceRoll::Init);
 }
 
-bool DiceRoll::IsPlayerOne(const GameObject* seat) { return seat && seat->name == "PlayerOne"; }
+bool DiceRoll::IsPlayerOne(const GameObject* seat) { return seat && NameIs(seat->name, "PlayerOne"); }
 
 bool DiceRoll::MatchOver() const {
   return !isGameStart && Gameoverpnlobj && Gameoverpnlobj->activeSelf();
@@ -110,7 +111,7 @@ void DiceRoll::StopForGameOver() {
   if (Image* ring = RingOf(CurrentSeat()); ring && ring->fillAmount != 1) ring->SetFill(1);
 }
 
-bool DiceRoll::IsComputerMode() const { return Gamemanagerobj && Gamemanagerobj->SelectedGameMode == "Computer"; }
+bool DiceRoll::IsComputerMode() const { return Gamemanagerobj && NameIs(Gamemanagerobj->SelectedGameMode, "Computer"); }
 
 GameObject* DiceRoll::CurrentSeat() const {
   if (!Gamemanagerobj) return nullptr;
@@ -401,9 +402,12 @@ void DiceRoll::Update() {
     if (labelText_ && lastPlayerTurn != labelText_->text) lastPlayerTurn = labelText_->text;
   }
 
-  // No idle timeout while a token is chosen or moving, nor while a captured token walks back.
-  if (isDicetap || BoardBusy()) return;
+  // The idle timeout acts on a pass already due or a ring run out, and then not while a token
+  // is chosen or moving, nor while a captured token walks back (the tokens are looked at last:
+  // most frames nothing is due).
   ring = RingOf(seat);
+  if (!changeTurn && !(ring && ring->fillAmount <= 0.0001f)) return;
+  if (isDicetap || BoardBusy()) return;
   if (changeTurn) {
     if (ring) ring->SetFill(1);
     reappeartimer = 0;

@@ -1,6 +1,7 @@
 // GameManager.cpp - start screens and match set-up of the board game.
 // Depends on: engine, ui, media, prefs; DiceRoll, Player; online seams; SoundControl keys.
 #include "board/GameManager.h"
+#include "board/NameIs.h"
 
 #include <algorithm>
 #include <array>
@@ -94,8 +95,10 @@ GameObject* GroupOf(GameObject* board, std::string_view colour) {
 }  // namespace
 
 int ColourIndex(std::string_view colour) {
+  // Asked every frame: the lengths, known here, rule out most names before any byte is read.
+  static constexpr std::array<std::string_view, 4> kViews = {"Red", "Green", "Yellow", "Blue"};
   for (int i = 0; i < 4; ++i)
-    if (colour == kColours[static_cast<size_t>(i)]) return i;
+    if (colour == kViews[static_cast<size_t>(i)]) return i;
   return -1;
 }
 
@@ -119,7 +122,7 @@ GameManager::GameManager() {
 }
 
 bool GameManager::IsSingleDevice() const {
-  return SelectedGameMode == "Computer" || SelectedGameMode == "Local Multiplayer";
+  return NameIs(SelectedGameMode, "Computer") || NameIs(SelectedGameMode, "Local Multiplayer");
 }
 
 GameObject* GameManager::Board() const {

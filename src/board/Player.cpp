@@ -1,6 +1,7 @@
 // Player.cpp - a single-device seat: token lists and records, movable marks, the automatic
 // move choice and the computer opponent. Depends on: engine, ui; cookie, DiceRoll, GameManager.
 #include "board/Player.h"
+#include "board/NameIs.h"
 
 #include <algorithm>
 
@@ -48,10 +49,10 @@ int Player::MovableCount(int d) const {
   return n;
 }
 
-bool Player::IsComputerMode() const { return GamemangerScriptobj && GamemangerScriptobj->SelectedGameMode == "Computer"; }
+bool Player::IsComputerMode() const { return GamemangerScriptobj && NameIs(GamemangerScriptobj->SelectedGameMode, "Computer"); }
 
 bool Player::IsLocalMultiplayer() const {
-  return GamemangerScriptobj && GamemangerScriptobj->SelectedGameMode == "Local Multiplayer";
+  return GamemangerScriptobj && NameIs(GamemangerScriptobj->SelectedGameMode, "Local Multiplayer");
 }
 
 void Player::Start() {

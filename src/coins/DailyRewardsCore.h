@@ -59,7 +59,7 @@ template <class T> class DailyRewardsCore : public Behaviour {
   void TickTime() {
     if (!isInitialized) return;
     now = now + TimeSpan::FromSeconds(world().time().unscaledDeltaTime);
-    const DateTime device = world().Service<Clock>().Now();
+    const DateTime device = world().Service<Clock>().NowCoarse();  // read every frame
     if ((device - now).ticks > kCatchUpTicks) now = device;
   }
   static constexpr int64_t kCatchUpTicks = 2 * kTicksPerSecond;

@@ -131,14 +131,22 @@ void ReplayStarter::Update() {
     MatchReplay* r = w.GetService<MatchReplay>();
     // Only a request from before this scene was built: the old scene's starter sees it too
     // in the frame of the click.
-    if (!r || !r->pending || r->pending->sceneLoads >= w.sceneLoadCount()) return;
+    if (!r || !r->pending || r->pending->sceneLoads >= w.sceneLoadCount()) {
+      // A request is made before the scene is built again; this scene's first frame found
+      // none, so none will come for it.
+      SetUpdateAsleep(true);
+      return;
+    }
     settings_ = *r->pending;
     r->pending.reset();
     step_ = 0;
     return;  // the first frame of the scene settles its start screen
   }
   const auto presses = scene::StartPresses(settings_.local, settings_.fourPlayers, settings_.colour);
-  if (step_ >= static_cast<int>(presses.size())) return;
+  if (step_ >= static_cast<int>(presses.size())) {
+    SetUpdateAsleep(true);  // the match is started: nothing more to do in this scene
+    return;
+  }
   // A control that cannot be pressed yet (its panel still opening) is tried again next frame,
   // for a second at most.
   GameObject* g = w.Find(presses[static_cast<size_t>(step_)]);

@@ -166,18 +166,31 @@ void MatchKeeper::LateUpdate() {
   if (d->MatchOver() && g->IsSingleDevice()) {  // won: nothing left to continue
     if (prefs.HasKey(kSavedMatchKey)) prefs.DeleteKey(kSavedMatchKey);
     lastSaved_.reset();
+    read_.reset();
     return;
   }
-  if (!matchOn) return;
+  if (!matchOn) {
+    read_.reset();
+    return;
+  }
   if (restore_) {
     // Put back once the match is set up and before anything is thrown.
     if (!d->CanThrow()) return;
     if (!ApplyMatch(*g, *d, *restore_)) world().log().Warn("saved match does not fit the board; a new match starts");
     restore_.reset();
+    read_.reset();
     return;
   }
   // A still board with a throw owed: between moves, never in the middle of one.
-  if (!d->CanThrow()) return;
+  if (!d->CanThrow()) {
+    read_.reset();
+    return;
+  }
+  // The tokens stand still from one frame to the next while the throw stays owed: only the
+  // turn can move on (the idle timeout), so the board is read once per still spell and turn.
+  const Read now{d->currentplayerindx, g->AllPlayers.size()};
+  if (read_ == now) return;
+  read_ = now;
   const auto m = ReadMatch(*g, *d);
   if (!m || m == lastSaved_) return;  // the text is made only for a change
   prefs.SetString(kSavedMatchKey, EncodeMatch(*m));  // one key: one transaction

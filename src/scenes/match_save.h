@@ -65,6 +65,13 @@ class MatchKeeper : public Behaviour {
  private:
   std::optional<SavedMatch> restore_;
   std::optional<SavedMatch> lastSaved_;  // what the store holds, as this keeper wrote it
+  // The turn and seat count at which the still board was last read; none once it moves.
+  struct Read {
+    int turn = 0;
+    size_t seats = 0;
+    bool operator==(const Read&) const = default;
+  };
+  std::optional<Read> read_;
 };
 
 // Adds the "Continue" control to the start screen `startScreen` and the keeper.

@@ -6,6 +6,7 @@
 
 #include "board/DiceRoll.h"
 #include "board/GameManager.h"
+#include "board/NameIs.h"
 #include "board/Player.h"
 #include "board/cookie.h"
 #include "online/DiceRollMultiplayer.h"
@@ -16,7 +17,8 @@
 namespace ys {
 namespace {
 
-constexpr const char* kSeatNames[4] = {"PlayerOne", "PlayerTwo", "PlayerThree", "PlayerFour"};
+// Views: their lengths settle most comparisons before a byte is read.
+constexpr std::string_view kSeatNames[4] = {"PlayerOne", "PlayerTwo", "PlayerThree", "PlayerFour"};
 
 int SeatIndexOf(const GameObject* seat) {
   for (int i = 0; i < 4; ++i)
@@ -29,6 +31,12 @@ std::string ColourOfSeat(const GameObject* seat) {
   return p && p->SelectedColorcookie ? p->SelectedColorcookie->name : std::string();
 }
 
+int ColourIndexOfSeat(const GameObject* seat) {
+  const Player* p = seat ? seat->GetComponent<Player>() : nullptr;
+  const GameObject* group = p ? p->SelectedColorcookie.get() : nullptr;
+  return group ? ColourIndex(group->name) : -1;
+}
+
 }  // namespace
 
 std::string SeatDisplayName(bool computerMode, int seatIndex, int computerNumber, const std::string& colour) {
@@ -38,7 +46,7 @@ std::string SeatDisplayName(bool computerMode, int seatIndex, int computerNumber
 
 // Names every seat in play once the match has its turn order.
 void TurnPrompt::NameSeats() {
-  const bool computer = gm->SelectedGameMode == "Computer";
+  const bool computer = NameIs(gm->SelectedGameMode, "Computer");
   int computers = 0;
   for (int i = 0; i < 4; ++i) {
     Transform* st = seatList ? seatList->transform().Find(kSeatNames[i]) : nullptr;
@@ -55,6 +63,7 @@ void TurnPrompt::NameSeats() {
       if (auto* plate = seat->GetComponent<Image>()) plate_[static_cast<size_t>(i)] = plate->color;
   }
   platesKept_ = true;
+  lit_.reset();  // the plates are lit afresh
   named_ = true;
   said_ = {};  // the names changed: the line is made again
 }
@@ -71,15 +80,21 @@ GameObject* TurnPrompt::SeatObject(int i) {
   return known.get();
 }
 
-// The seat with the turn is lit in its colour; the others keep their plain plate.
+// The seat with the turn is lit in its colour; the others keep their plain plate. The plates
+// are painted again only when the seat with the turn or its colour changes.
 void TurnPrompt::Light(GameObject* turnSeat) {
-  for (int i = 0; i < 4 && platesKept_; ++i) {
+  if (!platesKept_) return;
+  const int colour = ColourIndexOfSeat(turnSeat);
+  const Lit lit{turnSeat, colour};
+  if (lit_ && *lit_ == lit && litSeat_.get() == turnSeat) return;
+  lit_ = lit;
+  litSeat_ = turnSeat;
+  for (int i = 0; i < 4; ++i) {
     GameObject* seat = SeatObject(i);
     auto* plate = seat ? seat->GetComponent<Image>() : nullptr;
     if (!plate) continue;
     Color c = plate_[static_cast<size_t>(i)];
     if (seat == turnSeat) {
-      const int colour = ColourIndex(ColourOfSeat(turnSeat));
       if (colour >= 0) c = sceneui::ColourOf(colour);
       c.a = 0.85f;
     }
@@ -106,7 +121,7 @@ std::string TurnPrompt::OnlineLine() const {
 }
 
 void TurnPrompt::LateUpdate() {
-  if (gm && (gm->SelectedGameMode == kOnlineMode || gm->SelectedGameMode == kFriendsMode)) {
+  if (gm && (gm->SelectedGameMode == std::string_view(kOnlineMode) || gm->SelectedGameMode == std::string_view(kFriendsMode))) {
     // The game's own label shows the turn holder's bare name; this line says it in words.
     const DiceRollMultiplayer* od = onlineDice.get();
     if (Text* g = gameTurnLabel.get(); g && od && od->isGameStart) g->SetEnabled(false);
@@ -115,8 +130,8 @@ void TurnPrompt::LateUpdate() {
     return;
   }
   DiceRoll* d = dice.get();
-  const bool computerMode = gm && gm->SelectedGameMode == "Computer";
-  const bool single = computerMode || (gm && gm->SelectedGameMode == "Local Multiplayer");
+  const bool computerMode = gm && NameIs(gm->SelectedGameMode, "Computer");
+  const bool single = computerMode || (gm && NameIs(gm->SelectedGameMode, "Local Multiplayer"));
   if (!d || !single || !d->isGameStart || gm->AllPlayers.empty()) {
     if (named_ && d && !d->isGameStart) Light(nullptr);
     text_.clear();
@@ -130,6 +145,7 @@ void TurnPrompt::LateUpdate() {
   GameObject* seat = d->CurrentSeat();
   if (seat != seat_.get()) {
     seat_ = seat;
+    seatIndex_ = SeatIndexOf(seat);
     thrown_ = again_ = false;
     wasRolling_ = false;
   }
@@ -151,7 +167,7 @@ void TurnPrompt::LateUpdate() {
   }
   wasRolling_ = d->isRolling;
 
-  const int seatIndex = SeatIndexOf(seat);
+  const int seatIndex = seatIndex_;
   const bool computer = computerMode && seatIndex > 0;
   const bool you = computerMode && !computer;
   enum class Says { Rolling, Moving, NoMove, Threw, ComputerAgain, ComputerThinks, RollAgain, YourTurn };

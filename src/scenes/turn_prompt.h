@@ -10,6 +10,7 @@
 // (online).
 #pragma once
 #include <array>
+#include <optional>
 #include <string>
 
 #include "platform/engine/engine.h"
@@ -69,6 +70,15 @@ class TurnPrompt : public Behaviour {
   std::array<Color, 4> plate_{};  // each seat plate's own colour, put back when the turn moves
   bool platesKept_ = false;
   std::array<Ref<GameObject>, 4> seatObjects_;
+  int seatIndex_ = -1;       // the place of seat_ in the seat list
+  // The seat lit last and its colour; none until the plates are first painted.
+  struct Lit {
+    const GameObject* seat = nullptr;
+    int colour = -1;
+    bool operator==(const Lit&) const = default;
+  };
+  std::optional<Lit> lit_;
+  Ref<GameObject> litSeat_;  // the same seat, to tell a seat gone from a new one at its address
 };
 
 }  // namespace ys

@@ -210,8 +210,17 @@ int Clock::SystemOffsetMinutesAt(int64_t utcTicks) {
   return static_cast<int>(local.tm_gmtoff / 60);
 }
 
-DateTime Clock::Now() const {
-  const int64_t utc = fixed_ ? fixedUtc_ : SystemUtcTicks();
+int64_t Clock::SystemUtcTicksCoarse() {
+  timespec ts{};
+  if (clock_gettime(CLOCK_REALTIME_COARSE, &ts) != 0) return SystemUtcTicks();
+  return static_cast<int64_t>(ts.tv_sec) * kTicksPerSecond + ts.tv_nsec / 100 + kUnixEpochTicks;
+}
+
+DateTime Clock::Now() const { return LocalAt(fixed_ ? fixedUtc_ : SystemUtcTicks()); }
+
+DateTime Clock::NowCoarse() const { return LocalAt(fixed_ ? fixedUtc_ : SystemUtcTicksCoarse()); }
+
+DateTime Clock::LocalAt(int64_t utc) const {
   if (zoneFixed_) return DateTime::FromUtc(utc, zoneOffset_);
   // The zone's offset is a function of the whole second (the system is asked by seconds), and
   // asking costs far more than reading the clock: it is asked once per second the clock shows.

@@ -113,6 +113,9 @@ class Clock : public WorldService {
 
   // The current local time with the zone's offset in force.
   [[nodiscard]] DateTime Now() const;
+  // Now to within a few milliseconds (the system's coarse clock), for a caller that looks
+  // every frame: far cheaper to read than Now. A fixed clock gives the same as Now.
+  [[nodiscard]] DateTime NowCoarse() const;
   // The zone's UTC offset now, in minutes.
   [[nodiscard]] int CurrentOffsetMinutes() const;
 
@@ -128,9 +131,11 @@ class Clock : public WorldService {
 
   // The system's reading: UTC ticks now, and the system zone's offset for an instant.
   [[nodiscard]] static int64_t SystemUtcTicks();
+  [[nodiscard]] static int64_t SystemUtcTicksCoarse();
   [[nodiscard]] static int SystemOffsetMinutesAt(int64_t utcTicks);
 
  private:
+  [[nodiscard]] DateTime LocalAt(int64_t utc) const;
   bool fixed_ = false;
   int64_t fixedUtc_ = 0;
   bool zoneFixed_ = false;

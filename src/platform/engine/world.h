@@ -284,7 +284,9 @@ class World {
     const std::type_info* type = nullptr;
     WorldService* service = nullptr;  // nullptr: none of that type
   };
-  mutable std::array<ServiceMemo, 32> serviceMemo_{};
+  // Room for every type asked each frame: two that share a place push each other out and every
+  // ask then walks the list comparing type names.
+  mutable std::array<ServiceMemo, 128> serviceMemo_{};
   mutable CastMemo casts_;
   uint64_t transformStamps_ = 0;
   bool quitRequested_ = false;

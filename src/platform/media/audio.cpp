@@ -87,23 +87,32 @@ void AudioMixer::Mix(float* out, int frames, int rate) {
   for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
-void AudioMixer::AdvanceSilently(float seconds) {
+namespace {
+
+// Moves every playing voice on by `seconds`, dropping those played out (the mixer's lock held).
+void AdvanceVoices(std::vector<AudioMixer::Voice>& voices, float seconds) {
   if (!(seconds > 0)) return;
-  std::lock_guard<std::mutex> lock(impl_->mu);
-  auto& voices = impl_->voices;
   voices.erase(std::remove_if(voices.begin(), voices.end(),
-                              [&](Voice& v) {
+                              [&](AudioMixer::Voice& v) {
                                 return !v.paused && !AdvanceVoice(v, static_cast<double>(seconds) * v.clip->sampleRate);
                               }),
                voices.end());
 }
 
+}  // namespace
+
+void AudioMixer::AdvanceSilently(float seconds) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  AdvanceVoices(impl_->voices, seconds);
+}
+
 void AudioMixer::OnRender(World& w) {
-  {
-    std::lock_guard<std::mutex> lock(impl_->mu);
-    for (Voice& v : impl_->voices) v.gain = GainOf(v.ref.get(), v.volumeScale);
-  }
-  if (!impl_->device.load()) AdvanceSilently(w.time().unscaledDeltaTime);
+  // Once a frame: the gains follow the sources, and with no device the voices move on by the
+  // frame's time, under one taking of the lock.
+  const bool silent = !impl_->device.load();
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  for (Voice& v : impl_->voices) v.gain = GainOf(v.ref.get(), v.volumeScale);
+  if (silent) AdvanceVoices(impl_->voices, w.time().unscaledDeltaTime);
 }
 
 void AudioMixer::AttachDevice(bool attached) { impl_->device.store(attached); }

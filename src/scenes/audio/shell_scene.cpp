@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/BoardEvents.h"
 #include "board/DiceRoll.h"
 #include "board/GameManager.h"
 #include "board/cookie.h"
@@ -83,19 +84,33 @@ class YardSnap : public Behaviour {
   }
 };
 
-// A soft tick for every square a token walks (the step clip of SoundControl).
+// A soft tick for every square a token walks (the step clip of SoundControl). Only the tokens
+// walking are watched: a token joins when its move starts and leaves once it stands again.
 class StepTicker : public Behaviour {
  public:
   Ref<SoundControl> sound;
   void Start() override {
-    for (cookie* c : world().FindObjectsOfType<cookie>(true)) tokens_.push_back({c, c->Stepmove});
+    subscription_ = world().Service<BoardEvents>().Subscribe([ref = Ref<StepTicker>(this)](const BoardEvent& e) {
+      StepTicker* self = ref.get();
+      if (!self || e.kind != BoardEventKind::Move || !e.token) return;
+      auto* c = e.token->GetComponent<cookie>();
+      if (!c || !c->isMoving) return;
+      for (const Watched& t : self->walking_)
+        if (t.token.get() == c) return;
+      self->walking_.push_back({c, c->Stepmove});
+    });
+  }
+  void OnDestroy() override {
+    if (auto* ev = world().GetService<BoardEvents>()) ev->Unsubscribe(subscription_);
   }
   void LateUpdate() override {
-    for (Watched& t : tokens_) {
+    for (size_t i = 0; i < walking_.size();) {
+      Watched& t = walking_[i];
       cookie* c = t.token.get();
-      if (!c) continue;
-      if (c->isMoving && c->Stepmove > t.step && sound) sound->OnPlayerMoving();
-      t.step = c->Stepmove;
+      if (c && c->isMoving && c->Stepmove > t.step && sound) sound->OnPlayerMoving();
+      if (c) t.step = c->Stepmove;
+      if (c && c->isMoving) ++i;
+      else walking_.erase(walking_.begin() + static_cast<long>(i));
     }
   }
 
@@ -104,7 +119,8 @@ class StepTicker : public Behaviour {
     Ref<cookie> token;
     int32_t step;
   };
-  std::vector<Watched> tokens_;
+  std::vector<Watched> walking_;
+  int subscription_ = 0;
 };
 
 // A dimmed copy of a seat's portrait drawn under it, so that while the portrait's fill (the

@@ -102,6 +102,18 @@ void TurnPrompt::Light(GameObject* turnSeat) {
   }
 }
 
+// The tokens of the seat with the turn, found again only when the seat or its token list
+// changes.
+const std::vector<Ref<cookie>>& TurnPrompt::TokensOf(GameObject* seat) {
+  const Player* p = seat ? seat->GetComponent<Player>() : nullptr;
+  if (p && p == tokensOf_.get() && p->cookies.size() == tokens_.size()) return tokens_;
+  tokensOf_ = const_cast<Player*>(p);
+  tokens_.clear();
+  if (p)
+    for (const Ref<GameObject>& t : p->cookies) tokens_.emplace_back(t ? t->GetComponent<cookie>() : nullptr);
+  return tokens_;
+}
+
 std::string TurnPrompt::OnlineLine() const {
   const DiceRollMultiplayer* d = onlineDice.get();
   if (!d || !d->isGameStart || d->GameIsOver() || d->AwaitingBoard() || gm->AllPlayers.empty()) return "";
@@ -149,17 +161,21 @@ void TurnPrompt::LateUpdate() {
     thrown_ = again_ = false;
     wasRolling_ = false;
   }
-  const Button* dieButton = d->die ? d->die->GetComponent<Button>() : nullptr;
+  GameObject* dieObject = d->die ? &d->die->gameObject() : nullptr;
+  if (dieObject != dieObject_.get()) {  // found once per die
+    dieObject_ = dieObject;
+    dieButton_ = dieObject ? dieObject->GetComponent<Button>() : nullptr;
+  }
+  const Button* dieButton = dieButton_.get();
   const bool dieReady = dieButton && dieButton->enabled() && !d->isRolling;
   // The seat's tokens, read once: one walks, one moves or is being sent home, one fits the throw.
   bool walking = false, moving = false, movable = false;
-  if (const Player* p = seat ? seat->GetComponent<Player>() : nullptr)
-    for (const Ref<GameObject>& t : p->cookies)
-      if (const cookie* c = t ? t->GetComponent<cookie>() : nullptr) {
-        walking = walking || c->isMoving;
-        moving = moving || c->isMoving || c->istouchedother;
-        movable = movable || Player::Movable(*c, d->number);
-      }
+  for (const Ref<cookie>& t : TokensOf(seat))
+    if (const cookie* c = t.get()) {
+      walking = walking || c->isMoving;
+      moving = moving || c->isMoving || c->istouchedother;
+      movable = movable || Player::Movable(*c, d->number);
+    }
   if (wasRolling_ && !d->isRolling) thrown_ = true;
   if (thrown_ && dieReady && !d->isRolling && !walking) {  // handed the die again without a turn change
     thrown_ = false;

@@ -12,15 +12,19 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/ui/graphic.h"
 
 namespace ys {
 
+class Button;
 class DiceRoll;
 class DiceRollMultiplayer;
 class GameManager;
+class Player;
+class cookie;
 
 // The name a seat goes by on screen, from the seat's place in the match.
 // `computerMode`: seat 0 is "You", the others "Computer 1..3" by seat order; otherwise the
@@ -49,6 +53,7 @@ class TurnPrompt : public Behaviour {
   [[nodiscard]] std::string OnlineLine() const;
   void Light(GameObject* turnSeat);
   GameObject* SeatObject(int i);
+  const std::vector<Ref<cookie>>& TokensOf(GameObject* seat);
 
   // What the line said last: it is made again only when one of these changes.
   struct Said {
@@ -79,6 +84,10 @@ class TurnPrompt : public Behaviour {
   };
   std::optional<Lit> lit_;
   Ref<GameObject> litSeat_;  // the same seat, to tell a seat gone from a new one at its address
+  Ref<GameObject> dieObject_;  // the die whose button is kept
+  Ref<Button> dieButton_;
+  Ref<Player> tokensOf_;  // the seat whose tokens are kept
+  std::vector<Ref<cookie>> tokens_;
 };
 
 }  // namespace ys

@@ -104,5 +104,24 @@ TEST(SavedMatch, ContinuesAfterACrashWhereItStoodAndPlaysToItsEnd) {
   std::filesystem::remove_all(dir);
 }
 
+// Nobody throws: the idle timeout hands the turn on while the board stays still and a throw
+// stays owed from one frame to the next. The store follows each such turn.
+TEST(SavedMatch, FollowsATurnHandedOnByTheIdleTimeout) {
+  ScreenWorld s;
+  s.StartMatch("Local Multiplayer", 4, "Green");
+  Prefs& prefs = s.world().Service<Prefs>();
+  auto savedTurn = [&] {
+    const auto m = DecodeMatch(prefs.GetString(kSavedMatchKey));
+    return m ? m->turn : -1;
+  };
+  ASSERT_TRUE(s.RunUntil([&] { return savedTurn() == 0; }, 120)) << "the new match is saved";
+  for (int turn : {1, 2, 3, 0}) {
+    ASSERT_TRUE(s.RunUntil([&] { return s.dice().currentplayerindx == turn; }, 60 * 15)) << "turn " << turn;
+    EXPECT_TRUE(s.dice().CanThrow()) << "no throw was made";
+    s.Run(1);
+    EXPECT_EQ(savedTurn(), turn);
+  }
+}
+
 }  // namespace
 }  // namespace ys::screens

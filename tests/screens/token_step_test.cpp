@@ -2,13 +2,23 @@
 // frame rate (its easing is paced by time, its steps by frames).
 #include "screens/screen_fixture.h"
 
+#include <algorithm>
+
 #include "board/DiceScript.h"
+#include "platform/media/audio.h"
 #include "scenes/tapper.h"
 
 namespace ys::screens {
 namespace {
 
-// Every step of a walk of several squares ends exactly on its square, at every frame rate.
+// The step ticks heard so far.
+size_t StepTicks(World& w) {
+  const auto& log = w.Service<AudioMixer>().playLog();
+  return static_cast<size_t>(std::count(log.begin(), log.end(), "token_step"));
+}
+
+// Every step of a walk of several squares ends exactly on its square, at every frame rate,
+// and is heard as one tick.
 TEST(TokenStep, EveryStepOfAWalkEndsOnItsSquareAtEveryFrameRate) {
   for (const float fps : {30.0f, 60.0f, 144.0f}) {
     ScreenWorld s;
@@ -23,6 +33,7 @@ TEST(TokenStep, EveryStepOfAWalkEndsOnItsSquareAtEveryFrameRate) {
       if (move == 0) ASSERT_NE(TapControl(w, &token->gameObject()), TapResult::None) << fps;
       // The five is the seat's only move with one token out: it is made for the player.
       const int from = token->currentStepOnpath;
+      const size_t ticks = StepTicks(w);
       int steps = 0, last = 0;
       bool started = false;
       for (int f = 0; f < 4000 && !(started && !token->isMoving); ++f) {
@@ -39,6 +50,7 @@ TEST(TokenStep, EveryStepOfAWalkEndsOnItsSquareAtEveryFrameRate) {
         if (token->isMoving) last = at;
       }
       ASSERT_TRUE(started && !token->isMoving) << fps;
+      EXPECT_EQ(StepTicks(w) - ticks, static_cast<size_t>(steps)) << fps << " fps, move " << move;
       const glm::vec3 p = token->transform().position(), sq = token->path[token->currentStepOnpath]->transform().position();
       EXPECT_NEAR(p.x, sq.x, 0.01f) << fps << " fps, arrival";
       EXPECT_NEAR(p.y, sq.y, 0.01f) << fps << " fps, arrival";

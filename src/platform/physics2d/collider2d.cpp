@@ -15,6 +15,11 @@ void Collider2D::OnDisable() {
   if (auto* p = world().GetService<Physics2D>()) p->Unregister(*this);
 }
 
+void Collider2D::SettingChanged() {
+  if (physicsSlot_ >= 0)
+    if (auto* p = world().GetService<Physics2D>()) p->ShapeChanged();
+}
+
 void Collider2D::OnDestroy() {
   if (auto* p = world().GetService<Physics2D>()) p->ColliderDestroyed(*this);
 }

@@ -15,10 +15,32 @@ struct Bounds2D {
   }
 };
 
+class Collider2D;
+
+// A setting of a collider that places it (its trigger flag, a box's size and offset). It reads
+// like the value it holds; a write also tells the collider's trigger world, which in a step
+// where nothing moved reads no collider at all.
+template <class T> class ColliderSetting {
+ public:
+  ColliderSetting(Collider2D& owner, T value) : owner_(&owner), value_(value) {}
+  ColliderSetting(const ColliderSetting&) = delete;
+  ColliderSetting& operator=(const ColliderSetting& o) { return *this = o.value_; }
+  ColliderSetting& operator=(const T& v);
+  template <class S> ColliderSetting& operator*=(const S& s) { return *this = value_ * s; }
+  template <class S> ColliderSetting& operator+=(const S& s) { return *this = value_ + s; }
+  template <class S> ColliderSetting& operator-=(const S& s) { return *this = value_ - s; }
+  operator const T&() const { return value_; }  // NOLINT: reads as the value
+  [[nodiscard]] const T& value() const { return value_; }
+
+ private:
+  Collider2D* owner_;
+  T value_;
+};
+
 class Collider2D : public Behaviour {
  public:
-  bool isTrigger = false;
-  glm::vec2 offset{0.0f};
+  ColliderSetting<bool> isTrigger{*this, false};
+  ColliderSetting<glm::vec2> offset{*this, glm::vec2(0.0f)};
   // A promise of the scene: while the collider is enabled, its own transform (local values
   // and parent), shape and trigger flag stay as they were when it was last placed; only its
   // ancestors move. The trigger world then looks at its parent's pose alone each step (the
@@ -28,6 +50,9 @@ class Collider2D : public Behaviour {
   [[nodiscard]] virtual Bounds2D worldBounds() const = 0;
 
  protected:
+  template <class T> friend class ColliderSetting;
+  // A setting was written: the trigger world looks at this collider's shape again.
+  void SettingChanged();
   void OnEnable() override;
   void OnDisable() override;
   // Delivers exits still owed to the partners of a collider that goes away for good.
@@ -40,8 +65,14 @@ class Collider2D : public Behaviour {
 
 class BoxCollider2D : public Collider2D {
  public:
-  glm::vec2 size{1.0f, 1.0f};
+  ColliderSetting<glm::vec2> size{*this, glm::vec2(1.0f, 1.0f)};
   [[nodiscard]] Bounds2D worldBounds() const override;
 };
+
+template <class T> ColliderSetting<T>& ColliderSetting<T>::operator=(const T& v) {
+  value_ = v;
+  owner_->SettingChanged();
+  return *this;
+}
 
 }  // namespace ys

@@ -22,12 +22,12 @@
 //   on, every box of the group is placed again, and one that no longer belongs leaves.
 // - Most steps nothing moves at all. After a step that looked at everything, the transforms
 //   its placement rested on (the loose boxes, the parents of groups and every ancestor of
-//   both) are listed with the values seen, beside the shape of each loose box. The next step
-//   first runs down that list: when every value is still the same and no collider came or
-//   went, nothing can have moved and the step ends there, without walking the nodes. The
-//   list runs from the boxes up: an ancestor is read only after a transform known to be
-//   alive was found still under it, and the first difference ends the check, so a
-//   transform that died since is never read.
+//   both) are listed with the values seen. The next step first runs down that list: when
+//   every value is still the same and no collider came, went or had a setting written (its
+//   settings report their writes), nothing can have moved and the step ends there, without
+//   reading a collider or walking the nodes. The list runs from the boxes up: an ancestor is
+//   read only after a transform known to be alive was found still under it, and the first
+//   difference ends the check, so a transform that died since is never read.
 // - Local values are compared bit for bit: equal bits are equal floats. The only floats that
 //   differ in bits but compare equal are +0 and -0; such a change re-decides the pairs with
 //   the same bounds, which gives the same pairs. A NaN placement never overlaps anything.
@@ -196,16 +196,10 @@ struct Physics2D::Impl {
     const Transform* parent;
     LocalValues local;
   };
-  struct ShapeSeen {
-    const BoxCollider2D* box;
-    glm::vec2 size, offset;
-    bool trigger;
-  };
   std::vector<Watched> watched;    // loose boxes and group parents first, then ancestors
   std::vector<int> watchedParent;  // node of each watched transform's parent, -1 for none
-  std::vector<ShapeSeen> shapes;   // the loose boxes
   std::vector<uint64_t> nodeListed;  // by node: the step it was put on the list in
-  bool settled = false;            // the list describes the colliders registered now
+  bool settled = false;            // the list describes the colliders as they are now
 
   [[nodiscard]] bool ObjectDying(const GameObject& g) const {
     return g.pendingDestroy() || (unloadingScene && g.scene() == unloadingScene);
@@ -412,7 +406,6 @@ struct Physics2D::Impl {
   void Settle() {
     watched.clear();
     watchedParent.clear();
-    shapes.clear();
     settled = others.empty();
     if (!settled) return;
     if (nodeListed.size() < nodes.size()) nodeListed.resize(nodes.size(), 0);
@@ -420,7 +413,6 @@ struct Physics2D::Impl {
       const BoxWatch& w = WatchOf(slot);
       watched.push_back({w.transform, w.parent, w.local});
       watchedParent.push_back(w.parentNode);
-      shapes.push_back({w.box, w.size, w.offset, w.trigger});
     }
     auto listNode = [this](int n) {
       if (nodeListed[static_cast<size_t>(n)] == step) return;
@@ -440,9 +432,6 @@ struct Physics2D::Impl {
     if (!settled) return false;
     for (const Watched& e : watched)
       if (e.transform->parent() != e.parent || !SameLocal(e.local, *e.transform)) return false;
-    for (const ShapeSeen& b : shapes)
-      if (b.box->isTrigger != b.trigger || (Diff(b.size, b.box->size) | Diff(b.offset, b.box->offset)) != 0)
-        return false;
     return true;
   }
 
@@ -610,6 +599,8 @@ void Physics2D::Unregister(Collider2D& c) {
   m.settled = false;
   --m.count;
 }
+
+void Physics2D::ShapeChanged() { impl_->settled = false; }
 
 void Physics2D::ColliderDestroyed(Collider2D& c) {
   Impl& m = *impl_;

@@ -26,6 +26,8 @@ class Physics2D : public WorldService {
   // Used by Collider2D.
   void Register(Collider2D& c);
   void Unregister(Collider2D& c);
+  // A registered collider's trigger flag, size or offset was written.
+  void ShapeChanged();
   // A collider is being destroyed: exits still owed to its partners are delivered now,
   // while it still exists to be named as `other`.
   void ColliderDestroyed(Collider2D& c);

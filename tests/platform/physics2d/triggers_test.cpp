@@ -355,6 +355,7 @@ TEST(Triggers, AnyChangeAfterStepsWhereNothingMovedIsSeenOnTheNextStep) {
       {"token's grandparent turns", [](World&, Scene& s) { s.hand->transform().SetLocalEulerAngles({0, 0, 90}); },
        onSquare},
       {"box size", [](World&, Scene& s) { s.box->size = {12, 12}; }, onSquare},
+      {"box size scaled", [](World&, Scene& s) { s.box->size *= 12.0f; }, onSquare},
       {"box offset", [](World&, Scene& s) { s.box->offset = {-5, 5}; }, onSquare},
       {"box becomes a trigger", [](World&, Scene& s) { s.box->isTrigger = true; }, {"solid+token", "token+solid"}},
       {"squares' parent moves", [](World&, Scene& s) { s.squares->transform().localPosition = {5, -5, 0}; },

@@ -275,6 +275,7 @@ void DiceRoll::DieImage_Click() {
 }
 
 void DiceRoll::StartThrow() {
+  ++throwsStarted_;
   throwOwed_ = false;
   throwWanted_ = false;
   if (_dSoundControl) _dSoundControl->OnDiceRotation();

@@ -108,6 +108,8 @@ class DiceRoll : public Behaviour {
   [[nodiscard]] bool CanThrow() const;
   [[nodiscard]] bool ThrowInPlay() const { return throwInPlay_; }
   [[nodiscard]] bool ThrowOwed() const { return throwOwed_; }
+  // Throws started since the die was set up (a token moves only on a throw).
+  [[nodiscard]] int64_t ThrowsStarted() const { return throwsStarted_; }
   // True while a token of the match walks its move or is walked back after a capture.
   [[nodiscard]] bool BoardBusy() const;
   // A token's move took the throw in play.
@@ -151,6 +153,7 @@ class DiceRoll : public Behaviour {
   bool throwOwed_ = true;      // the seat with the turn has a throw to make
   bool throwWanted_ = false;   // an automatic throw waits for the board to be still
   bool throwInPlay_ = false;   // a finished throw waits to be spent by a move
+  int64_t throwsStarted_ = 0;
   mutable std::vector<Ref<class cookie>> tokens_;  // tokens of the seats in play
   char timerBuf_[32] = {};
 };

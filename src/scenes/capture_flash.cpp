@@ -19,6 +19,7 @@ void CaptureFlash::Start() {
     box->transform().SetPosition({at.x, at.y, 0});
     box->SetActive(true);
     self->left_ = self->seconds;
+    self->putAway_ = false;
   });
 }
 
@@ -27,12 +28,15 @@ void CaptureFlash::OnDestroy() {
 }
 
 void CaptureFlash::LateUpdate() {
+  if (left_ <= 0 && putAway_) return;  // nothing shown since the last burst was put away
   GameObject* box = flash.get();
   if (!box) return;
   if (left_ <= 0) {
     if (box->activeSelf()) box->SetActive(false);
+    putAway_ = true;
     return;
   }
+  putAway_ = false;
   left_ = std::max(0.0f, left_ - world().time().deltaTime);  // stands still while paused
   const float done = 1 - left_ / seconds;
   if (Image* r = ring.get()) {

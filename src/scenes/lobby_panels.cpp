@@ -196,8 +196,20 @@ class StatusStrip : public Behaviour {
  public:
   Ref<GameObject> text, bg;
   void LateUpdate() override {
-    if (text && bg) bg->SetActive(text->activeSelf() && !text->GetComponent<Text>()->text.empty());
+    GameObject* t = text.get();
+    GameObject* b = bg.get();
+    if (!t || !b) return;
+    if (t != textOwner_.get()) {  // the label found once per text object
+      textOwner_ = t;
+      label_ = t->GetComponent<Text>();
+    }
+    const Text* label = label_.get();
+    b->SetActive(t->activeSelf() && label && !label->text.empty());
   }
+
+ private:
+  Ref<GameObject> textOwner_;
+  Ref<Text> label_;
 };
 
 // The caption over a private room's name shows with it.

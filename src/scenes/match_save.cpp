@@ -181,15 +181,12 @@ void MatchKeeper::LateUpdate() {
     read_.reset();
     return;
   }
-  // A still board with a throw owed: between moves, never in the middle of one.
-  if (!d->CanThrow()) {
-    read_.reset();
-    return;
-  }
-  // The tokens stand still from one frame to the next while the throw stays owed: only the
-  // turn can move on (the idle timeout), so the board is read once per still spell and turn.
-  const Read now{d->currentplayerindx, g->AllPlayers.size()};
+  // A token moves only on a throw, so the board read at the last still moment holds until a
+  // throw starts or the turn moves on (the idle timeout passes it without one).
+  const Read now{d->currentplayerindx, g->AllPlayers.size(), d->ThrowsStarted()};
   if (read_ == now) return;
+  // A still board with a throw owed: between moves, never in the middle of one.
+  if (!d->CanThrow()) return;
   read_ = now;
   const auto m = ReadMatch(*g, *d);
   if (!m || m == lastSaved_) return;  // the text is made only for a change

@@ -65,10 +65,11 @@ class MatchKeeper : public Behaviour {
  private:
   std::optional<SavedMatch> restore_;
   std::optional<SavedMatch> lastSaved_;  // what the store holds, as this keeper wrote it
-  // The turn and seat count at which the still board was last read; none once it moves.
+  // The turn, seat count and throws so far when the still board was last read.
   struct Read {
     int turn = 0;
     size_t seats = 0;
+    int64_t throws = 0;
     bool operator==(const Read&) const = default;
   };
   std::optional<Read> read_;

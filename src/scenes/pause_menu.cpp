@@ -79,7 +79,7 @@ void PauseMenu::Update() {
 // A press of the music or click switch blocks taps for half a second of game time, which does
 // not pass while the match is paused: without this the menu would take no tap after a switch.
 void PauseMenu::ReleaseTapBlock() {
-  AudioShared* shared = world().GetService<AudioShared>();
+  AudioShared* shared = paused_ ? world().GetService<AudioShared>() : nullptr;
   if (!paused_ || !shared || shared->isTouchAvailable) {
     blockedSince_ = -1;
     return;

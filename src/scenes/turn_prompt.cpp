@@ -81,14 +81,14 @@ GameObject* TurnPrompt::SeatObject(int i) {
 }
 
 // The seat with the turn is lit in its colour; the others keep their plain plate. The plates
-// are painted again only when the seat with the turn or its colour changes.
+// are painted again only when the seat with the turn changes (a seat's colour is settled
+// before its match starts, and the seats are named with it once).
 void TurnPrompt::Light(GameObject* turnSeat) {
   if (!platesKept_) return;
-  const int colour = ColourIndexOfSeat(turnSeat);
-  const Lit lit{turnSeat, colour};
-  if (lit_ && *lit_ == lit && litSeat_.get() == turnSeat) return;
-  lit_ = lit;
+  if (lit_ && *lit_ == turnSeat && litSeat_.get() == turnSeat) return;
+  lit_ = turnSeat;
   litSeat_ = turnSeat;
+  const int colour = ColourIndexOfSeat(turnSeat);
   for (int i = 0; i < 4; ++i) {
     GameObject* seat = SeatObject(i);
     auto* plate = seat ? seat->GetComponent<Image>() : nullptr;
@@ -168,20 +168,27 @@ void TurnPrompt::LateUpdate() {
   }
   const Button* dieButton = dieButton_.get();
   const bool dieReady = dieButton && dieButton->enabled() && !d->isRolling;
-  // The seat's tokens, read once: one walks, one moves or is being sent home, one fits the throw.
+  // The seat's tokens, read only for what the line needs: one walks, one moves or is being
+  // sent home (both unasked while the die rolls), one fits the throw (asked once thrown).
   bool walking = false, moving = false, movable = false;
-  for (const Ref<cookie>& t : TokensOf(seat))
-    if (const cookie* c = t.get()) {
-      walking = walking || c->isMoving;
-      moving = moving || c->isMoving || c->istouchedother;
-      movable = movable || Player::Movable(*c, d->number);
-    }
+  if (!d->isRolling)
+    for (const Ref<cookie>& t : TokensOf(seat))
+      if (const cookie* c = t.get()) {
+        walking = walking || c->isMoving;
+        moving = moving || c->isMoving || c->istouchedother;
+      }
   if (wasRolling_ && !d->isRolling) thrown_ = true;
   if (thrown_ && dieReady && !d->isRolling && !walking) {  // handed the die again without a turn change
     thrown_ = false;
     again_ = true;
   }
   wasRolling_ = d->isRolling;
+  if (thrown_ && !d->isRolling && !moving)
+    for (const Ref<cookie>& t : TokensOf(seat))
+      if (const cookie* c = t.get(); c && Player::Movable(*c, d->number)) {
+        movable = true;
+        break;
+      }
 
   const int seatIndex = seatIndex_;
   const bool computer = computerMode && seatIndex > 0;

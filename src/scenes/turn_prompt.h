@@ -76,13 +76,8 @@ class TurnPrompt : public Behaviour {
   bool platesKept_ = false;
   std::array<Ref<GameObject>, 4> seatObjects_;
   int seatIndex_ = -1;       // the place of seat_ in the seat list
-  // The seat lit last and its colour; none until the plates are first painted.
-  struct Lit {
-    const GameObject* seat = nullptr;
-    int colour = -1;
-    bool operator==(const Lit&) const = default;
-  };
-  std::optional<Lit> lit_;
+  // The seat lit last; none until the plates are first painted.
+  std::optional<const GameObject*> lit_;
   Ref<GameObject> litSeat_;  // the same seat, to tell a seat gone from a new one at its address
   Ref<GameObject> dieObject_;  // the die whose button is kept
   Ref<Button> dieButton_;

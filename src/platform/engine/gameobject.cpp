@@ -36,6 +36,11 @@ bool detail::IsA(const Component& c, const std::type_info& target, bool (*test)(
   return isA;
 }
 
+void GameObject::ForgetLookups() const {
+  lookups_ = {};
+  if (World* w = worldPtr()) w->StructureChanged();
+}
+
 void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;

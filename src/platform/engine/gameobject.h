@@ -129,7 +129,7 @@ class GameObject final : public Object {
     lookups_[nextLookup_] = {target, found};
     nextLookup_ = static_cast<uint8_t>((nextLookup_ + 1) % lookups_.size());
   }
-  void ForgetLookups() const { lookups_ = {}; }
+  void ForgetLookups() const;  // also tells the World its structure changed
 
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -155,6 +155,7 @@ void Transform::Rotate(glm::vec3 eulerDegrees, bool worldSpace) {
 }
 
 void Transform::DetachFromParent() {
+  if (World* w = owner_->worldPtr()) w->StructureChanged();
   if (parent_) {
     auto& v = parent_->children_;
     v.erase(std::find(v.begin(), v.end(), this));

@@ -56,6 +56,10 @@ class World {
   [[nodiscard]] CastMemo& casts() const { return casts_; }
   // A number never handed out before in this World (stamps of cached transform matrices).
   [[nodiscard]] uint64_t NextTransformStamp() { return ++transformStamps_; }
+  // Changes whenever an object gets a new parent or a component joins or leaves one: what
+  // was found by walking the hierarchy stays true while it stands still.
+  [[nodiscard]] uint64_t structureRevision() const { return structureRevision_; }
+  void StructureChanged() { ++structureRevision_; }
 
   // Objects ------------------------------------------------------------------------
   // Creates an active object in the scene being built or the active scene, under `parent`.
@@ -288,6 +292,7 @@ class World {
   // ask then walks the list comparing type names.
   mutable std::array<ServiceMemo, 128> serviceMemo_{};
   mutable CastMemo casts_;
+  uint64_t structureRevision_ = 1;
   uint64_t transformStamps_ = 0;
   bool quitRequested_ = false;
 };

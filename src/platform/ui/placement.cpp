@@ -22,10 +22,66 @@ bool OnLandscapeCanvas(const Behaviour& b) {
 
 const Place& ScreenPlacement::Current() const { return OnLandscapeCanvas(*this) ? landscape : portrait; }
 
+void ScreenPlacement::Link() {
+  linkedAt_ = world().structureRevision();
+  rect_ = GetComponent<RectTransform>();
+  root_ = RootCanvas(&transform());
+  stretching_.clear();
+  baseCanvas_ = nullptr;
+  baseRect_ = nullptr;
+  // the walk RectTransform::parentSize makes
+  for (const Transform* p = transform().parent(); p; p = p->parent()) {
+    if ((baseCanvas_ = p->gameObject().GetComponent<Canvas>())) break;
+    const auto* r = p->gameObject().GetComponent<RectTransform>();
+    if (!r) break;
+    if (!r->stretch) {
+      baseRect_ = r;
+      break;
+    }
+    stretching_.push_back(r);
+  }
+}
+
+bool ScreenPlacement::ReadInputs(Inputs& in) const {
+  in = Inputs{};
+  static const Screen kDefault;
+  const Screen* screen = world().GetService<Screen>();
+  if (!screen) screen = &kDefault;
+  in.screenW = screen->width;
+  in.screenH = screen->height;
+  if (root_) {
+    in.rootFit = static_cast<int>(root_->fit);
+    in.rootReference = root_->referenceResolution;
+  }
+  if (baseCanvas_) {
+    in.baseFit = static_cast<int>(baseCanvas_->fit);
+    in.baseReference = baseCanvas_->referenceResolution;
+  } else if (baseRect_) {
+    if (baseRect_->stretch) return false;
+    in.baseDelta = baseRect_->sizeDelta;
+  }
+  for (const RectTransform* r : stretching_) {
+    if (!r->stretch) return false;
+    in.stretchDelta += r->sizeDelta;
+  }
+  return true;
+}
+
+void ScreenPlacement::LateUpdate() {
+  if (applied_ && seenValid_ && linkedAt_ == world().structureRevision()) {
+    Inputs now;
+    if (ReadInputs(now) && now == seen_) return;
+  }
+  Apply();
+}
+
 void ScreenPlacement::Apply() {
-  auto* rt = GetComponent<RectTransform>();
+  if (linkedAt_ != world().structureRevision()) Link();
+  if (!ReadInputs(seen_)) Link();  // a parent started or stopped stretching: walk again
+  seenValid_ = ReadInputs(seen_);
+  RectTransform* rt = rect_;
   if (!rt) return;
-  const bool wide = OnLandscapeCanvas(*this);
+  const bool wide = root_ && root_->landscape();
   const glm::vec2 parent = rt->parentSize();
   if (applied_ && wide == wasLandscape_ && parent == parentWas_) return;
   applied_ = true;

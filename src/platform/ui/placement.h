@@ -5,6 +5,7 @@
 // Depends on: engine, ui/rect.h.
 #pragma once
 #include <glm/vec2.hpp>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/ui/rect.h"
@@ -26,7 +27,7 @@ class ScreenPlacement : public Behaviour {
   Place portrait, landscape;
 
   void OnEnable() override { Apply(); }
-  void LateUpdate() override { Apply(); }
+  void LateUpdate() override;
   // Puts the element in the place of the screen's orientation now; only a change of the
   // orientation or of the parent's size moves it, so nothing else it does is undone.
   void Apply();
@@ -36,6 +37,31 @@ class ScreenPlacement : public Behaviour {
   [[nodiscard]] const Place& Current() const;
 
  private:
+  // What the placement reads, found by walking the hierarchy once per change of its
+  // structure (every frame it only compares the sizes).
+  void Link();
+  uint64_t linkedAt_ = 0;
+  RectTransform* rect_ = nullptr;
+  const Canvas* root_ = nullptr;          // the top-most canvas above
+  // The parent's rectangle: the parents that stretch (each adds its sizeDelta to the size
+  // of its own parent) up to the first that does not, a canvas or a fixed rectangle.
+  std::vector<const RectTransform*> stretching_;
+  const Canvas* baseCanvas_ = nullptr;
+  const RectTransform* baseRect_ = nullptr;
+  // What the place was last worked out from, read without walking the hierarchy: while none
+  // of it changes, neither do the orientation and the parent's size.
+  struct Inputs {
+    int screenW = -1, screenH = -1;
+    int rootFit = -1, baseFit = -1;
+    glm::vec2 rootReference{0.0f}, baseReference{0.0f};
+    glm::vec2 baseDelta{0.0f}, stretchDelta{0.0f};
+    bool operator==(const Inputs&) const = default;
+  };
+  // False when a parent started or stopped stretching since the link.
+  bool ReadInputs(Inputs& in) const;
+  Inputs seen_;
+  bool seenValid_ = false;
+
   bool applied_ = false;
   bool wasLandscape_ = false;
   glm::vec2 parentWas_{0.0f};

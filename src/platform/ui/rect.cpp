@@ -85,7 +85,9 @@ const Screen& ScreenOf(const Behaviour& b) {
 glm::vec2 Canvas::size() const {
   if (fit == Fit::Letterbox) return referenceResolution;
   const Screen& s = ScreenOf(*this);
-  return SizeFor(s.width, s.height);
+  if (s.width != sized_.w || s.height != sized_.h || fit != sized_.fit || referenceResolution != sized_.reference)
+    sized_ = {s.width, s.height, referenceResolution, fit, SizeFor(s.width, s.height)};
+  return sized_.size;
 }
 
 bool Canvas::landscape() const {

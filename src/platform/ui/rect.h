@@ -85,6 +85,16 @@ class Canvas : public Behaviour {
   // Screen pixel (bottom-left origin) -> canvas world point, and back.
   [[nodiscard]] glm::vec2 ScreenToCanvas(glm::vec2 screen, int screenW, int screenH) const;
   [[nodiscard]] glm::vec2 CanvasToScreen(glm::vec2 canvas, int screenW, int screenH) const;
+
+ private:
+  // The last size() answer and what it was worked out from: most frames ask many times on
+  // a screen that has not changed.
+  mutable struct {
+    int w = -1, h = -1;
+    glm::vec2 reference{0.0f};
+    Fit fit = Fit::Letterbox;
+    glm::vec2 size{0.0f};
+  } sized_;
 };
 
 }  // namespace ys

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "platform/ui/camera.h"
@@ -134,6 +135,49 @@ TEST_F(LayoutTest, PlacementsFollowTheScreensShape) {
   EXPECT_EQ(at(bar), glm::vec2(-440, 880));
   EXPECT_FLOAT_EQ(bar->transform().localScale.x, 1.0f);
   EXPECT_FLOAT_EQ(panel->transform().localScale.x, 1.0f);
+}
+
+// A placement is kept while nothing it stands on changes, and follows every change of its
+// parent's rectangle on a screen that stays the same: a stretched parent resized, a parent
+// that stops stretching, a new parent, a canvas whose reference changes.
+TEST_F(LayoutTest, PlacementsFollowTheirParentsRectangleWithoutAScreenChange) {
+  canvas->fit = Canvas::Fit::Screen;
+  screen->width = 1280;
+  screen->height = 720;  // a 1920 x 1080 canvas
+  GameObject* outer = Rect("outer", nullptr, {0, 0}, {0, 0});
+  outer->GetComponent<RectTransform>()->stretch = true;
+  GameObject* inner = Rect("inner", &outer->transform(), {0, 0}, {-200, -100});
+  inner->GetComponent<RectTransform>()->stretch = true;
+  GameObject* fixed = Rect("fixed", nullptr, {0, 0}, {400, 300});
+  GameObject* tag = Rect("tag", &inner->transform(), {0, 0}, {50, 50});
+  Place corner;
+  corner.anchor = {1, 1};
+  corner.offset = {-10, -10};
+  PlaceByOrientation(tag, corner);
+  auto at = [&] { return glm::vec2(tag->transform().localPosition); };
+  Step();
+  EXPECT_EQ(at(), glm::vec2(860 - 10, 490 - 10)) << "the corner of 1720 x 980";
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    glm::vec2 expected;
+  } changes[] = {
+      {"the outer parent shrinks", [&] { outer->GetComponent<RectTransform>()->sizeDelta = {-400, 0}; }, {650, 480}},
+      {"the inner parent stops stretching", [&] { inner->GetComponent<RectTransform>()->stretch = false; }, {-110, -60}},
+      {"a new parent", [&] { tag->transform().SetParent(&fixed->transform(), false); }, {190, 140}},
+      {"back on the canvas", [&] { tag->transform().SetParent(&canvasObj->transform(), false); }, {950, 530}},
+      {"the canvas reference grows", [&] { canvas->referenceResolution = {2160, 3840}; }, {1910, 1070}},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    tag->transform().localPosition = {1, 1, 0};  // moved by the game: stands while nothing changes
+    Step(2);
+    EXPECT_EQ(at(), glm::vec2(1, 1));
+    c.make();
+    Step();
+    EXPECT_EQ(at(), c.expected);
+  }
 }
 
 // A mask's children are tapped only inside the mask.

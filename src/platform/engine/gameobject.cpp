@@ -13,15 +13,24 @@ GameObject::GameObject(World& world, std::string n) : transform_(*this) {
 GameObject::~GameObject() = default;
 
 bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = &transform_; t; t = t->parent())
-    if (!t->gameObject().activeSelf_) return false;
-  return true;
+  // Asked many times a frame by behaviours and the event system; the walk up the parents is
+  // made again only after something was shown, hidden or moved in the hierarchy.
+  const World* w = worldPtr();
+  if (w && activeAt_ == w->activityRevision()) return activeKnown_;
+  bool active = true;
+  for (const Transform* t = &transform_; t && active; t = t->parent()) active = t->gameObject().activeSelf_;
+  if (w) {
+    activeAt_ = w->activityRevision();
+    activeKnown_ = active;
+  }
+  return active;
 }
 
 void GameObject::SetActive(bool active) {
   if (active == activeSelf_) return;
   const bool was = activeInHierarchy();
   activeSelf_ = active;
+  if (World* w = worldPtr()) w->ActivityChanged();
   const bool now = activeInHierarchy();
   if (was != now) world().OnActiveChanged(*this, now);
 }

@@ -137,6 +137,9 @@ class GameObject final : public Object {
   mutable uint8_t nextLookup_ = 0;
   Scene* scene_ = nullptr;
   bool activeSelf_ = true;
+  // activeInHierarchy as last walked, and the World's activity revision then (0: never).
+  mutable bool activeKnown_ = false;
+  mutable uint64_t activeAt_ = 0;
 };
 
 template <class T> T* Component::GetComponent() const { return owner_->GetComponent<T>(); }

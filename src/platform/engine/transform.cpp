@@ -155,7 +155,10 @@ void Transform::Rotate(glm::vec3 eulerDegrees, bool worldSpace) {
 }
 
 void Transform::DetachFromParent() {
-  if (World* w = owner_->worldPtr()) w->StructureChanged();
+  if (World* w = owner_->worldPtr()) {
+    w->StructureChanged();
+    w->ActivityChanged();
+  }
   if (parent_) {
     auto& v = parent_->children_;
     v.erase(std::find(v.begin(), v.end(), this));
@@ -188,6 +191,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   } else if (Scene* s = owner_->scene()) {
     s->roots.push_back(owner_);
   }
+  owner_->world().ActivityChanged();  // nothing may keep an answer from the detached moment
   if (worldPositionStays) {
     SetPosition(wp);
     SetRotation(wr);

@@ -56,10 +56,15 @@ class World {
   [[nodiscard]] CastMemo& casts() const { return casts_; }
   // A number never handed out before in this World (stamps of cached transform matrices).
   [[nodiscard]] uint64_t NextTransformStamp() { return ++transformStamps_; }
-  // Changes whenever an object gets a new parent or a component joins or leaves one: what
-  // was found by walking the hierarchy stays true while it stands still.
+  // Changes whenever an object gets a new parent, a component joins or leaves one, or a
+  // service is installed: what was found by walking the hierarchy (or asking for a service)
+  // stays true while it stands still.
   [[nodiscard]] uint64_t structureRevision() const { return structureRevision_; }
   void StructureChanged() { ++structureRevision_; }
+  // Changes whenever an object is shown or hidden or gets a new parent: objects keep their
+  // activeInHierarchy answer while it stands still.
+  [[nodiscard]] uint64_t activityRevision() const { return activityRevision_; }
+  void ActivityChanged() { ++activityRevision_; }
 
   // Objects ------------------------------------------------------------------------
   // Creates an active object in the scene being built or the active scene, under `parent`.
@@ -124,6 +129,7 @@ class World {
     services_.push_back(std::move(s));
     for (auto& list : serviceHooks_) list.push_back(raw);
     serviceMemo_ = {};
+    ++structureRevision_;
     return raw;
   }
   template <class S> [[nodiscard]] S* GetService() const {
@@ -293,6 +299,7 @@ class World {
   mutable std::array<ServiceMemo, 128> serviceMemo_{};
   mutable CastMemo casts_;
   uint64_t structureRevision_ = 1;
+  uint64_t activityRevision_ = 1;
   uint64_t transformStamps_ = 0;
   bool quitRequested_ = false;
 };

@@ -1,6 +1,7 @@
 // controls.cpp - Button, InputField and ScrollRect behaviour.
 // Depends on: engine, ui/controls.h, ui/rect.h.
 #include "platform/ui/controls.h"
+#include "platform/ui/eventsystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,11 @@ void InputField::Backspace() {
   while (end > 0 && IsContinuation(static_cast<unsigned char>(text[end]))) --end;
   text.erase(end);
   if (textComponent) textComponent->text = text;
+}
+
+void InputField::Focus(bool on) {
+  focused_ = on;
+  if (on) world().Service<UiService>().NoteFocus(*this);
 }
 
 void InputField::EndEdit() {

@@ -58,7 +58,7 @@ class InputField : public Selectable {
   UiEvent onEndEdit;
   [[nodiscard]] bool isFocused() const { return focused_; }
   // Typed characters go to the focused field (host keyboard input or tests).
-  void Focus(bool on) { focused_ = on; }
+  void Focus(bool on);
   // Adds typed text up to characterLimit (counted in characters, not bytes); line breaks
   // are dropped (a single-line field). Mirrors the text into textComponent.
   void AppendText(const std::string& utf8);

@@ -32,7 +32,7 @@ glm::ivec2 ScreenSize(World& w) {
 
 // Ends the edit of every focused field except `keep`.
 void EndEditsExcept(World& w, const InputField* keep) {
-  for (InputField* f : w.FindObjectsOfType<InputField>(true))
+  for (InputField* f : UiService::FocusedFields(w))
     if (f != keep && f->isFocused()) f->EndEdit();
 }
 
@@ -96,9 +96,31 @@ EventSystem* UiService::Current(World& w) {
   return nullptr;
 }
 
+void UiService::NoteFocus(InputField& f) {
+  for (const Ref<InputField>& r : focused_)
+    if (r.get() == &f) return;
+  focused_.emplace_back(&f);
+}
+
+std::vector<InputField*> UiService::FocusedFields(World& w) {
+  std::vector<InputField*> out;
+  auto* ui = w.GetService<UiService>();
+  if (!ui) return out;
+  auto& v = ui->focused_;
+  v.erase(std::remove_if(v.begin(), v.end(), [](const Ref<InputField>& r) { return !r || !r->isFocused(); }), v.end());
+  if (v.size() > 1) {
+    // several at once: the World's order, as a walk over every object gives it
+    for (InputField* f : w.FindObjectsOfType<InputField>(true))
+      if (f->isFocused()) out.push_back(f);
+    return out;
+  }
+  for (const Ref<InputField>& r : v) out.push_back(r.get());
+  return out;
+}
+
 InputField* UiService::FocusedInputField(World& w) {
-  for (InputField* f : w.FindObjectsOfType<InputField>())
-    if (f->isFocused() && f->isActiveAndEnabled()) return f;
+  for (InputField* f : FocusedFields(w))
+    if (f->isActiveAndEnabled()) return f;
   return nullptr;
 }
 

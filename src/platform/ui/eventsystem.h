@@ -47,6 +47,12 @@ class UiService : public WorldService {
   // The InputField that has the keyboard, or nullptr (the host sends typed text to it).
   [[nodiscard]] static InputField* FocusedInputField(World& w);
 
+  // Used by InputField: a field that took the keyboard. The fields that may have it are
+  // kept here, so that a tap need not look through every object for them.
+  void NoteFocus(InputField& f);
+  // The fields that have the keyboard now, in the order of the World's objects.
+  [[nodiscard]] static std::vector<InputField*> FocusedFields(World& w);
+
   // Used by EventSystem.
   void Register(EventSystem* es);
   void Unregister(EventSystem* es);
@@ -67,6 +73,7 @@ class UiService : public WorldService {
   void Forget(int id);
   std::vector<PointerState> pointers_;
   std::vector<Ref<EventSystem>> systems_;
+  std::vector<Ref<InputField>> focused_;  // every field focused since it was last seen unfocused
 };
 
 }  // namespace ys

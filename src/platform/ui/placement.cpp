@@ -2,6 +2,7 @@
 #include "platform/ui/placement.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ys {
 
@@ -23,10 +24,14 @@ bool OnLandscapeCanvas(const Behaviour& b) {
 const Place& ScreenPlacement::Current() const { return OnLandscapeCanvas(*this) ? landscape : portrait; }
 
 void ScreenPlacement::Link() {
-  linkedAt_ = world().structureRevision();
+  static const Screen kDefault;
+  world_ = &world();
+  linkedAt_ = world_->structureRevision();
+  screen_ = world_->GetService<Screen>();
+  if (!screen_) screen_ = &kDefault;
   rect_ = GetComponent<RectTransform>();
   root_ = RootCanvas(&transform());
-  stretching_.clear();
+  chain_ = 0;
   baseCanvas_ = nullptr;
   baseRect_ = nullptr;
   // the walk RectTransform::parentSize makes
@@ -38,17 +43,19 @@ void ScreenPlacement::Link() {
       baseRect_ = r;
       break;
     }
-    stretching_.push_back(r);
+    if (chain_ == kChain) {
+      chain_ = -1;
+      break;
+    }
+    stretching_[chain_++] = r;
   }
 }
 
 bool ScreenPlacement::ReadInputs(Inputs& in) const {
+  if (chain_ < 0) return false;
   in = Inputs{};
-  static const Screen kDefault;
-  const Screen* screen = world().GetService<Screen>();
-  if (!screen) screen = &kDefault;
-  in.screenW = screen->width;
-  in.screenH = screen->height;
+  in.screenW = screen_->width;
+  in.screenH = screen_->height;
   if (root_) {
     in.rootFit = static_cast<int>(root_->fit);
     in.rootReference = root_->referenceResolution;
@@ -60,23 +67,28 @@ bool ScreenPlacement::ReadInputs(Inputs& in) const {
     if (baseRect_->stretch) return false;
     in.baseDelta = baseRect_->sizeDelta;
   }
-  for (const RectTransform* r : stretching_) {
-    if (!r->stretch) return false;
-    in.stretchDelta += r->sizeDelta;
+  for (int i = 0; i < chain_; ++i) {
+    if (!stretching_[i]->stretch) return false;
+    in.stretchDelta += stretching_[i]->sizeDelta;
   }
   return true;
 }
 
+bool ScreenPlacement::Same(const Inputs& a, const Inputs& b) {
+  static_assert(sizeof(Inputs) == 12 * 4, "compared as plain bytes: no padding");
+  return std::memcmp(&a, &b, sizeof(Inputs)) == 0;
+}
+
 void ScreenPlacement::LateUpdate() {
-  if (applied_ && seenValid_ && linkedAt_ == world().structureRevision()) {
+  if (applied_ && seenValid_ && world_->structureRevision() == linkedAt_) {
     Inputs now;
-    if (ReadInputs(now) && now == seen_) return;
+    if (ReadInputs(now) && Same(now, seen_)) return;
   }
   Apply();
 }
 
 void ScreenPlacement::Apply() {
-  if (linkedAt_ != world().structureRevision()) Link();
+  if (!world_ || linkedAt_ != world_->structureRevision()) Link();
   if (!ReadInputs(seen_)) Link();  // a parent started or stopped stretching: walk again
   seenValid_ = ReadInputs(seen_);
   RectTransform* rt = rect_;

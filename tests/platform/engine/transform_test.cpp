@@ -86,6 +86,20 @@ TEST(Transform, MovingUnderAnInactiveParentDisablesTheObject) {
   g->transform().SetParent(&hidden->transform());
   EXPECT_FALSE(g->activeInHierarchy());
   EXPECT_EQ(w.Find("g"), nullptr);
+
+  // A deep object's answer, once asked, follows every later change above it.
+  GameObject* top = w.CreateGameObject("top");
+  GameObject* mid = w.CreateGameObject("mid", &top->transform());
+  GameObject* leaf = w.CreateGameObject("leaf", &mid->transform());
+  EXPECT_TRUE(leaf->activeInHierarchy());
+  top->SetActive(false);
+  EXPECT_FALSE(leaf->activeInHierarchy());
+  mid->transform().SetParent(nullptr);
+  EXPECT_TRUE(leaf->activeInHierarchy()) << "out from under the hidden object";
+  mid->transform().SetParent(&g->transform());
+  EXPECT_FALSE(leaf->activeInHierarchy()) << "under an object whose parent is hidden";
+  hidden->SetActive(true);
+  EXPECT_TRUE(leaf->activeInHierarchy());
 }
 
 namespace {

@@ -25,15 +25,19 @@
 //   both) are listed with the values seen. The next step first runs down that list: when
 //   every value is still the same and no collider came, went or had a setting written (its
 //   settings report their writes), nothing can have moved and the step ends there, without
-//   reading a collider or walking the nodes. The list runs from the boxes up: an ancestor is
-//   read only after a transform known to be alive was found still under it, and the first
-//   difference ends the check, so a transform that died since is never read.
+//   reading a collider or walking the nodes. When only loose boxes changed their own local
+//   values (a token walking), those boxes alone are placed again: their parents' nodes are
+//   as the list found them. The list runs from the boxes up: an ancestor is read only after
+//   a transform known to be alive was found still under it, and any other difference ends
+//   the check, so a transform that died since is never read.
 // - Local values are compared bit for bit: equal bits are equal floats. The only floats that
 //   differ in bits but compare equal are +0 and -0; such a change re-decides the pairs with
 //   the same bounds, which gives the same pairs. A NaN placement never overlaps anything.
 // - The broadphase keeps one proxy per collider sorted by its left edge (an insertion sort
 //   restores the order in about linear time). A moved collider's partners lie between
-//   "left edge minus the widest box" and its own right edge, found by binary search.
+//   "left edge minus the widest box" and its own right edge, found by binary search. Each
+//   collider's place in that order is kept, so a step touches the proxies of the colliders
+//   that moved, not all of them.
 // - Callbacks can disable, destroy or create colliders. Every callback list is built first,
 //   holding handles, and the tables are never touched while game code runs.
 // - A collider that leaves the world (disabled, deactivated, destroyed) takes its pairs
@@ -176,6 +180,7 @@ struct Physics2D::Impl {
   std::vector<StillGroup> groups;
   std::vector<uint32_t> others; // slots of registered colliders that are not boxes
   std::vector<Proxy> proxies;  // sorted by minX after each step that moved something
+  std::vector<uint32_t> proxyAt;  // by slot: the index of its proxy
   std::vector<Pair> pairs;     // overlapping pairs found by the last step, sorted
   std::vector<Pair> found, kept, ended;
   std::vector<uint8_t> movedSlot;   // by slot, this step
@@ -188,6 +193,7 @@ struct Physics2D::Impl {
   uint64_t nextId = 1;
   size_t count = 0;
   float widest = 0;            // widest proxy on x, bounds the backward search
+  bool widestGone = false;     // a proxy left: the widest may be narrower now
   const Scene* unloadingScene = nullptr;  // the scene being torn down by a load, if any
 
   // The idle check (see the note at the top of the file).
@@ -196,7 +202,9 @@ struct Physics2D::Impl {
     const Transform* parent;
     LocalValues local;
   };
-  std::vector<Watched> watched;    // loose boxes and group parents first, then ancestors
+  std::vector<Watched> watched;    // loose boxes (in `loose` order), group parents, ancestors
+  size_t looseListed = 0;          // the loose boxes at the head of `watched`
+  std::vector<uint32_t> changed;   // entries of loose boxes whose local values changed
   std::vector<int> watchedParent;  // node of each watched transform's parent, -1 for none
   std::vector<uint64_t> nodeListed;  // by node: the step it was put on the list in
   bool settled = false;            // the list describes the colliders as they are now
@@ -347,6 +355,7 @@ struct Physics2D::Impl {
   }
 
   void MarkMoved(uint32_t slot) {
+    if (movedSlot[slot]) return;
     movedSlot[slot] = 1;
     movedList.push_back(slot);
   }
@@ -414,6 +423,7 @@ struct Physics2D::Impl {
       watched.push_back({w.transform, w.parent, w.local});
       watchedParent.push_back(w.parentNode);
     }
+    looseListed = loose.size();
     auto listNode = [this](int n) {
       if (nodeListed[static_cast<size_t>(n)] == step) return;
       nodeListed[static_cast<size_t>(n)] = step;
@@ -427,22 +437,60 @@ struct Physics2D::Impl {
       if (watchedParent[i] >= 0) listNode(watchedParent[i]);
   }
 
-  // True when nothing the last full step looked at has changed since (see Settle).
-  [[nodiscard]] bool Idle() const {
-    if (!settled) return false;
-    for (const Watched& e : watched)
-      if (e.transform->parent() != e.parent || !SameLocal(e.local, *e.transform)) return false;
+  // What changed since the list was made (see Settle).
+  enum class Since { kNothing, kLooseBoxes, kMore };
+  Since Scan() {
+    if (!settled) return Since::kMore;
+    const size_t n = watched.size();
+    size_t i = 0;
+    // Most steps end in this loop.
+    while (i < n && watched[i].transform->parent() == watched[i].parent && SameLocal(watched[i].local, *watched[i].transform))
+      ++i;
+    if (i == n) return Since::kNothing;
+    changed.clear();
+    for (; i < n; ++i) {
+      const Watched& e = watched[i];
+      if (e.transform->parent() != e.parent) return Since::kMore;
+      if (!SameLocal(e.local, *e.transform)) {
+        if (i >= looseListed) return Since::kMore;
+        changed.push_back(static_cast<uint32_t>(i));
+      }
+    }
+    return Since::kLooseBoxes;
+  }
+
+  // Places the loose boxes of `changed` alone; every other transform the list names is as it
+  // was, so the nodes and groups stand. False, having changed nothing, when one of them is
+  // static and would join a group: a full placement does that.
+  bool PlaceChanged() {
+    for (uint32_t i : changed)
+      if (WatchOf(loose[i]).box->isStatic) return false;
+    for (uint32_t i : changed) {
+      const uint32_t slot = loose[i];
+      BoxWatch& w = WatchOf(slot);
+      if (PlaceBox(w)) MarkMoved(slot);
+      watched[i].local = w.local;
+    }
     return true;
   }
 
   void ClearMoved() {
-    for (uint32_t s : movedList) movedSlot[s] = 0;
+    for (uint32_t s : movedList) {
+      movedSlot[s] = 0;
+      // A collider that left since has no proxy; one that took its slot starts unmoved.
+      if (proxyAt[s] < proxies.size() && proxies[proxyAt[s]].slot == s) proxies[proxyAt[s]].moved = false;
+    }
     movedList.clear();
   }
 
-  // Refreshes the bounds of the colliders that moved and marks them. False when nothing
-  // moved: the proxies are then as they were.
-  bool UpdateProxies() {
+  // Puts `p` at index `i` of the proxies.
+  void PutProxy(size_t i, const Proxy& p) {
+    proxies[i] = p;
+    proxyAt[p.slot] = static_cast<uint32_t>(i);
+  }
+
+  // Brings every collider's bounds up to date and marks those that moved.
+  void PlaceAll() {
     ++step;
     TrimNodes();
     PlaceGroups();
@@ -470,29 +518,43 @@ struct Physics2D::Impl {
       if (changed) MarkMoved(slot);
     }
     Settle();
+  }
+
+  // Carries the bounds of the colliders that moved to the broadphase. False when nothing
+  // moved: the proxies are then as they were.
+  bool RefreshProxies() {
     if (movedList.empty()) return false;
-    float wide = 0;
-    for (Proxy& p : proxies) {
-      const Entry& e = slots[p.slot];
+    bool narrowed = widestGone;  // the widest proxy may have become narrower
+    widestGone = false;
+    for (uint32_t slot : movedList) {
+      Proxy& p = proxies[proxyAt[slot]];
+      const Entry& e = slots[slot];
+      const float was = p.maxX - p.minX;
       p.minX = e.bounds.min.x;
       p.maxX = e.bounds.max.x;
       p.minY = e.bounds.min.y;
       p.maxY = e.bounds.max.y;
       p.trigger = e.trigger;
-      p.moved = movedSlot[p.slot] != 0;
-      wide = std::max(wide, p.maxX - p.minX);
+      p.moved = true;
+      const float now = p.maxX - p.minX;
+      if (now >= widest) widest = now;
+      else if (was == widest) narrowed = true;
     }
-    widest = wide;
+    if (narrowed) {
+      float wide = 0;
+      for (const Proxy& p : proxies) wide = std::max(wide, p.maxX - p.minX);
+      widest = wide;
+    }
     // Insertion sort: the order of the last step is nearly right.
     for (size_t i = 1; i < proxies.size(); ++i) {
       if (!(proxies[i].minX < proxies[i - 1].minX)) continue;
-      Proxy p = proxies[i];
+      const Proxy p = proxies[i];
       size_t j = i;
       while (j > 0 && p.minX < proxies[j - 1].minX) {
-        proxies[j] = proxies[j - 1];
+        PutProxy(j, proxies[j - 1]);
         --j;
       }
-      proxies[j] = p;
+      PutProxy(j, p);
     }
     return true;
   }
@@ -508,9 +570,9 @@ struct Physics2D::Impl {
   void FindMovedPairs(std::vector<Pair>& out) const {
     out.clear();
     const size_t n = proxies.size();
-    for (size_t i = 0; i < n; ++i) {
+    for (uint32_t slot : movedList) {
+      const size_t i = proxyAt[slot];
       const Proxy& p = proxies[i];
-      if (!p.moved) continue;
       // Everything whose left edge lies in [p.minX - widest, p.maxX] may reach p.
       const float from = p.minX - widest;
       size_t j = static_cast<size_t>(std::lower_bound(proxies.begin(), proxies.end(), from,
@@ -548,6 +610,7 @@ void Physics2D::Register(Collider2D& c) {
     slot = static_cast<uint32_t>(m.slots.size());
     m.slots.emplace_back();
     m.movedSlot.push_back(0);
+    m.proxyAt.push_back(0);
   }
   Entry& e = m.slots[slot];
   e = {};
@@ -566,7 +629,9 @@ void Physics2D::Register(Collider2D& c) {
   c.physicsSlot_ = static_cast<int>(slot);
   m.settled = false;
   // Bounds are filled in by the next step; until then the proxy overlaps nothing.
-  m.proxies.push_back({1.0f, -1.0f, 1.0f, -1.0f, slot, c.isTrigger, true, &c.gameObject()});
+  // It is marked as moved when the step places it.
+  m.proxyAt[slot] = static_cast<uint32_t>(m.proxies.size());
+  m.proxies.push_back({1.0f, -1.0f, 1.0f, -1.0f, slot, c.isTrigger, false, &c.gameObject()});
   ++m.count;
 }
 
@@ -580,7 +645,10 @@ void Physics2D::Unregister(Collider2D& c) {
                                     [id](const Pair& p) { return p.lo != id && p.hi != id; });
   for (auto it = ends; it != m.pairs.end(); ++it) m.owed.push_back(m.MakeEvent(*it));
   m.pairs.erase(ends, m.pairs.end());
-  m.proxies.erase(std::find_if(m.proxies.begin(), m.proxies.end(), [slot](const Proxy& p) { return p.slot == slot; }));
+  const size_t at = m.proxyAt[slot];
+  m.proxies.erase(m.proxies.begin() + static_cast<long>(at));
+  for (size_t i = at; i < m.proxies.size(); ++i) m.proxyAt[m.proxies[i].slot] = static_cast<uint32_t>(i);
+  m.widestGone = true;
   if (const int wi = m.slots[slot].watch; wi >= 0) {
     if (m.boxes[static_cast<size_t>(wi)].grouped) m.Leave(slot);
     else m.loose.erase(std::find(m.loose.begin(), m.loose.end(), slot));
@@ -622,13 +690,15 @@ void Physics2D::OnFixedStep(World&, float) {
   Impl& m = *impl_;
   m.unloadingScene = nullptr;
   m.ClearMoved();
-  const bool idle = m.Idle();
-  if (idle && m.owed.empty()) return;  // the common step
+  const Impl::Since since = m.Scan();
+  if (since == Impl::Since::kNothing && m.owed.empty()) return;  // the common step
   std::vector<Event> owed;
   owed.swap(m.owed);
 
-  // Nothing moved: every pair stays as it was and only owed exits go out.
-  const bool moved = !idle && m.UpdateProxies();
+  // Walking tokens alone are placed again by themselves. When nothing moved, every pair
+  // stays as it was and only owed exits go out.
+  if (since == Impl::Since::kMore || (since == Impl::Since::kLooseBoxes && !m.PlaceChanged())) m.PlaceAll();
+  const bool moved = m.RefreshProxies();
   std::vector<Event> exits = std::move(m.exits), enters = std::move(m.enters);
   exits.clear();
   enters.clear();

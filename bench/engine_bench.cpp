@@ -1,7 +1,8 @@
 // engine_bench.cpp - the cost of one World::Step for a board-sized scene: 1,000 objects,
 // 100 behaviours with an Update, 200 box colliders (150 trigger squares, 50 tokens, a few
-// tokens hopping from square to square). Also the 2D trigger step alone, and how it grows
-// as a board fills with more colliders. Depends on: engine, physics2d, Google Benchmark.
+// tokens hopping from square to square). Also the 2D trigger step alone, how it grows as a
+// board fills with more colliders, and the board of a match standing still or with one
+// token walking. Depends on: engine, physics2d, Google Benchmark.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -135,6 +136,74 @@ void BM_TriggerStep(benchmark::State& state) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TriggerStep)->Arg(50)->Arg(150)->Arg(450)->Unit(benchmark::kMicrosecond);
+
+// The board of a match as the game builds it: a canvas, the board's area and the board, 92
+// static trigger squares under one parent, and 16 trigger tokens in four colour groups, each
+// resting on a square. `walkers` tokens slide towards the next square and hop onto it.
+class Walker : public Behaviour {
+ public:
+  std::vector<glm::vec3> squares;
+  size_t at = 0;
+  int frame = 0;
+  void Update() override {
+    // Twenty frames from one square to the next, as a token walks.
+    const glm::vec3 from = squares[at], to = squares[(at + 1) % squares.size()];
+    transform().localPosition = from + (to - from) * (static_cast<float>(frame) / 20.0f);
+    if (++frame == 20) {
+      frame = 0;
+      at = (at + 1) % squares.size();
+    }
+  }
+};
+
+std::unique_ptr<World> BuildMatchBoard(int walkers) {
+  auto w = std::make_unique<World>();
+  GameObject* canvas = w->CreateGameObject("Canvas");
+  canvas->transform().localScale = {0.5f, 0.5f, 1};
+  GameObject* area = w->CreateGameObject("BoardArea", &canvas->transform());
+  GameObject* board = w->CreateGameObject("GameBoard", &area->transform());
+  board->transform().SetLocalEulerAngles({0, 0, 90});
+  GameObject* squares = w->CreateGameObject("Squares", &board->transform());
+  std::vector<glm::vec3> spots;
+  for (int i = 0; i < 92; ++i) {
+    GameObject* s = w->CreateGameObject(Name("square", i), &squares->transform());
+    const glm::vec3 p{(i % 15) * 64.0f - 448.0f, (i / 15) * 64.0f - 448.0f, 0};
+    s->transform().localPosition = p;
+    spots.push_back(p);
+    auto* c = s->AddComponent<BoxCollider2D>();
+    c->isStatic = true;
+    c->isTrigger = true;
+    c->size = {40, 40};
+    s->AddComponent<Occupancy>();
+  }
+  for (int colour = 0; colour < 4; ++colour) {
+    GameObject* group = w->CreateGameObject(Name("colour", colour), &board->transform());
+    for (int t = 0; t < 4; ++t) {
+      const int k = colour * 4 + t;
+      GameObject* tok = w->CreateGameObject(Name("token", k), &group->transform());
+      tok->transform().localPosition = spots[static_cast<size_t>(k * 5)];
+      auto* c = tok->AddComponent<BoxCollider2D>();
+      c->isTrigger = true;
+      c->size = {40, 40};
+      if (k < walkers) {
+        auto* h = tok->AddComponent<Walker>();
+        h->squares = spots;
+        h->at = static_cast<size_t>(k * 5);
+      }
+    }
+  }
+  for (int i = 0; i < 10; ++i) w->Step(kDt);
+  return w;
+}
+
+// A frame of a match in which nothing moves (most frames: the tokens stand still), and one
+// in which a token walks.
+void BM_MatchBoardStep(benchmark::State& state) {
+  auto w = BuildMatchBoard(static_cast<int>(state.range(0)));
+  for (auto _ : state) w->Step(kDt);
+  state.counters["colliders"] = static_cast<double>(w->Service<Physics2D>().colliderCount());
+}
+BENCHMARK(BM_MatchBoardStep)->Arg(0)->Arg(1)->ArgName("walkers");
 
 }  // namespace
 

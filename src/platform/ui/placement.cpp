@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace ys {
 
@@ -23,77 +24,152 @@ bool OnLandscapeCanvas(const Behaviour& b) {
 
 const Place& ScreenPlacement::Current() const { return OnLandscapeCanvas(*this) ? landscape : portrait; }
 
+// What the elements under one parent stand on: the screen, the root canvas and the parent's
+// rectangle, which is the parents that stretch (each adds its sizeDelta to its own parent's
+// size) up to the first that does not, a canvas or a fixed rectangle. Found by walking the
+// hierarchy once per change of the World's structure, compared at most once a frame.
+class ParentWatch {
+ public:
+  explicit ParentWatch(const Transform* parent) : parent_(parent) {}
+
+  // How many changes the watch has seen, brought up to date once a frame.
+  uint64_t Changes(const World& w) {
+    if (checkedFrame_ == w.time().frameCount && linkedAt_ == w.structureRevision()) return changes_;
+    return Check(w);
+  }
+
+ private:
+  [[gnu::noinline]] uint64_t Check(const World& w) {
+    checkedFrame_ = w.time().frameCount;
+    if (linkedAt_ != w.structureRevision()) Link(w);
+    Inputs now;
+    if (!Read(now)) {
+      Link(w);  // a parent started or stopped stretching: walk again
+      Read(now);
+    }
+    if (std::memcmp(&now, &seen_, sizeof(Inputs)) != 0) {
+      seen_ = now;
+      ++changes_;
+    }
+    return changes_;
+  }
+
+  // The same bits, the same place (a float that only looks equal places again, harmlessly).
+  struct Inputs {
+    int screenW = -1, screenH = -1;
+    int rootFit = -1, baseFit = -1;
+    glm::vec2 rootReference{0.0f}, baseReference{0.0f};
+    glm::vec2 baseDelta{0.0f}, stretchDelta{0.0f};
+    int walked = 0;  // a chain too deep to keep: every frame is a change
+  };
+  static_assert(sizeof(Inputs) == 13 * 4, "compared as plain bytes: no padding");
+  static constexpr int kChain = 4;
+
+  void Link(const World& w) {
+    static const Screen kDefault;
+    linkedAt_ = w.structureRevision();
+    screen_ = w.GetService<Screen>();
+    if (!screen_) screen_ = &kDefault;
+    root_ = RootCanvas(parent_);
+    chain_ = 0;
+    baseCanvas_ = nullptr;
+    baseRect_ = nullptr;
+    // the walk RectTransform::parentSize makes
+    for (const Transform* p = parent_; p; p = p->parent()) {
+      if ((baseCanvas_ = p->gameObject().GetComponent<Canvas>())) break;
+      const auto* r = p->gameObject().GetComponent<RectTransform>();
+      if (!r) break;
+      if (!r->stretch) {
+        baseRect_ = r;
+        break;
+      }
+      if (chain_ == kChain) {
+        chain_ = -1;
+        break;
+      }
+      stretching_[chain_++] = r;
+    }
+  }
+
+  // False when a parent started or stopped stretching since the link.
+  bool Read(Inputs& in) const {
+    in = Inputs{};
+    in.screenW = screen_->width;
+    in.screenH = screen_->height;
+    if (root_) {
+      in.rootFit = static_cast<int>(root_->fit);
+      in.rootReference = root_->referenceResolution;
+    }
+    if (chain_ < 0) {
+      in.walked = static_cast<int>(checkedFrame_);
+      return true;
+    }
+    if (baseCanvas_) {
+      in.baseFit = static_cast<int>(baseCanvas_->fit);
+      in.baseReference = baseCanvas_->referenceResolution;
+    } else if (baseRect_) {
+      if (baseRect_->stretch) return false;
+      in.baseDelta = baseRect_->sizeDelta;
+    }
+    for (int i = 0; i < chain_; ++i) {
+      if (!stretching_[i]->stretch) return false;
+      in.stretchDelta += stretching_[i]->sizeDelta;
+    }
+    return true;
+  }
+
+  const Transform* parent_;  // the key: a new object at the same place is linked afresh
+  uint64_t linkedAt_ = 0;
+  int64_t checkedFrame_ = -1;
+  uint64_t changes_ = 0;
+  Inputs seen_;
+  const Screen* screen_ = nullptr;
+  const Canvas* root_ = nullptr;
+  const RectTransform* stretching_[kChain] = {};
+  int chain_ = 0;  // -1: too deep to keep
+  const Canvas* baseCanvas_ = nullptr;
+  const RectTransform* baseRect_ = nullptr;
+};
+
+namespace {
+// One watch per parent, shared by the elements placed under it while any of them lives.
+struct ParentWatches : WorldService {
+  std::unordered_map<const Transform*, std::weak_ptr<ParentWatch>> byParent;
+
+  std::shared_ptr<ParentWatch> For(const Transform* parent) {
+    if (auto it = byParent.find(parent); it != byParent.end())
+      if (auto live = it->second.lock()) return live;
+    if (byParent.size() >= 64) std::erase_if(byParent, [](const auto& e) { return e.second.expired(); });
+    auto made = std::make_shared<ParentWatch>(parent);
+    byParent[parent] = made;
+    return made;
+  }
+};
+}  // namespace
+
 void ScreenPlacement::Link() {
-  static const Screen kDefault;
   world_ = &world();
+  // An element that holds a canvas itself may be its own root: it is placed by the walk.
+  const bool ownCanvas = GetComponent<Canvas>() != nullptr;
+  ParentWatches& watches = world_->Service<ParentWatches>();  // before the revision is read
+  watch_ = ownCanvas ? nullptr : watches.For(transform().parent());
   linkedAt_ = world_->structureRevision();
-  screen_ = world_->GetService<Screen>();
-  if (!screen_) screen_ = &kDefault;
-  rect_ = GetComponent<RectTransform>();
-  root_ = RootCanvas(&transform());
-  chain_ = 0;
-  baseCanvas_ = nullptr;
-  baseRect_ = nullptr;
-  // the walk RectTransform::parentSize makes
-  for (const Transform* p = transform().parent(); p; p = p->parent()) {
-    if ((baseCanvas_ = p->gameObject().GetComponent<Canvas>())) break;
-    const auto* r = p->gameObject().GetComponent<RectTransform>();
-    if (!r) break;
-    if (!r->stretch) {
-      baseRect_ = r;
-      break;
-    }
-    if (chain_ == kChain) {
-      chain_ = -1;
-      break;
-    }
-    stretching_[chain_++] = r;
-  }
-}
-
-bool ScreenPlacement::ReadInputs(Inputs& in) const {
-  if (chain_ < 0) return false;
-  in = Inputs{};
-  in.screenW = screen_->width;
-  in.screenH = screen_->height;
-  if (root_) {
-    in.rootFit = static_cast<int>(root_->fit);
-    in.rootReference = root_->referenceResolution;
-  }
-  if (baseCanvas_) {
-    in.baseFit = static_cast<int>(baseCanvas_->fit);
-    in.baseReference = baseCanvas_->referenceResolution;
-  } else if (baseRect_) {
-    if (baseRect_->stretch) return false;
-    in.baseDelta = baseRect_->sizeDelta;
-  }
-  for (int i = 0; i < chain_; ++i) {
-    if (!stretching_[i]->stretch) return false;
-    in.stretchDelta += stretching_[i]->sizeDelta;
-  }
-  return true;
-}
-
-bool ScreenPlacement::Same(const Inputs& a, const Inputs& b) {
-  static_assert(sizeof(Inputs) == 12 * 4, "compared as plain bytes: no padding");
-  return std::memcmp(&a, &b, sizeof(Inputs)) == 0;
 }
 
 void ScreenPlacement::LateUpdate() {
-  if (applied_ && seenValid_ && world_->structureRevision() == linkedAt_) {
-    Inputs now;
-    if (ReadInputs(now) && Same(now, seen_)) return;
-  }
-  Apply();
+  // Most frames end at the first test: kept out of line, the placing does not weigh on them.
+  if (applied_ && watch_ && world_->structureRevision() == linkedAt_ && watch_->Changes(*world_) == watchSeen_) return;
+  [[unlikely]] PlaceAgain();
 }
+
+void ScreenPlacement::PlaceAgain() { Apply(); }
 
 void ScreenPlacement::Apply() {
   if (!world_ || linkedAt_ != world_->structureRevision()) Link();
-  if (!ReadInputs(seen_)) Link();  // a parent started or stopped stretching: walk again
-  seenValid_ = ReadInputs(seen_);
-  RectTransform* rt = rect_;
+  if (watch_) watchSeen_ = watch_->Changes(*world_);
+  auto* rt = GetComponent<RectTransform>();
   if (!rt) return;
-  const bool wide = root_ && root_->landscape();
+  const bool wide = OnLandscapeCanvas(*this);
   const glm::vec2 parent = rt->parentSize();
   if (applied_ && wide == wasLandscape_ && parent == parentWas_) return;
   applied_ = true;

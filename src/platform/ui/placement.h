@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <memory>
 
 #include "platform/engine/engine.h"
 #include "platform/ui/rect.h"
@@ -37,37 +38,15 @@ class ScreenPlacement : public Behaviour {
   [[nodiscard]] const Place& Current() const;
 
  private:
-  // What the placement reads, found by walking the hierarchy once per change of the World's
-  // structure; every frame it only compares what it found.
+  // The orientation and the parent's size depend only on what a ParentWatch (one for all the
+  // elements under one parent) reads at most once a frame; the element places itself again
+  // only when the watch has seen a change since.
   void Link();
+  [[gnu::noinline]] void PlaceAgain();
   World* world_ = nullptr;
-  uint64_t linkedAt_ = 0;
-  const Screen* screen_ = nullptr;
-  RectTransform* rect_ = nullptr;
-  const Canvas* root_ = nullptr;  // the top-most canvas above
-  // The parent's rectangle: the parents that stretch (each adds its sizeDelta to its own
-  // parent's size) up to the first that does not, a canvas or a fixed rectangle. Deeper
-  // chains than this are walked every frame.
-  static constexpr int kChain = 4;
-  const RectTransform* stretching_[kChain] = {};
-  int chain_ = 0;  // -1: too deep to keep
-  const Canvas* baseCanvas_ = nullptr;
-  const RectTransform* baseRect_ = nullptr;
-  // What the place was last worked out from: while none of it changes, neither do the
-  // orientation and the parent's size.
-  struct Inputs {
-    int screenW = -1, screenH = -1;
-    int rootFit = -1, baseFit = -1;
-    glm::vec2 rootReference{0.0f}, baseReference{0.0f};
-    glm::vec2 baseDelta{0.0f}, stretchDelta{0.0f};
-  };
-  // The same bits: the same place (a float that only looks equal places again, harmlessly).
-  static bool Same(const Inputs& a, const Inputs& b);
-  // False when it cannot tell: a parent started or stopped stretching since the link, or
-  // the chain is too deep.
-  bool ReadInputs(Inputs& in) const;
-  Inputs seen_;
-  bool seenValid_ = false;
+  uint64_t linkedAt_ = 0;  // the World's structure revision at the link
+  std::shared_ptr<class ParentWatch> watch_;  // none: the element holds a canvas of its own
+  uint64_t watchSeen_ = 0;
 
   bool applied_ = false;
   bool wasLandscape_ = false;

@@ -55,6 +55,20 @@ int MatchObserver::SeatIndex(const GameObject* seat) const {
 }
 
 void MatchObserver::OnEvent(const BoardEvent& e) {
+  // The runner's counts are kept whether or not a log is written.
+  switch (e.kind) {
+    case BoardEventKind::Throw: ++throws; break;
+    case BoardEventKind::Move: ++moves; break;
+    case BoardEventKind::Capture: ++captures; break;
+    case BoardEventKind::Turn: ++turns; break;
+    case BoardEventKind::GameOver:
+      gameOver = true;
+      gameOverText = e.text;
+      winnerSeat = SeatIndex(e.seat);
+      break;
+    default: break;
+  }
+  if (!sink) return;  // no log (the bench): no line is made
   nlohmann::ordered_json j;
   switch (e.kind) {
     case BoardEventKind::Roll:
@@ -68,7 +82,6 @@ void MatchObserver::OnEvent(const BoardEvent& e) {
       j["colour"] = p && p->SelectedColorcookie ? p->SelectedColorcookie->name : "";
       j["value"] = e.value;
       j["forced"] = e.forced;
-      ++throws;
       break;
     }
     case BoardEventKind::Move:
@@ -79,7 +92,6 @@ void MatchObserver::OnEvent(const BoardEvent& e) {
       j["from"] = e.value;
       j["to"] = e.to;
       j["auto"] = e.automatic;
-      ++moves;
       break;
     case BoardEventKind::Arrive:
       j = Base("arrive");
@@ -96,7 +108,6 @@ void MatchObserver::OnEvent(const BoardEvent& e) {
       const cookie* v = e.other ? e.other->GetComponent<cookie>() : nullptr;
       j["victim_seat"] = v ? SeatIndex(v->Playerobj.get()) : -1;
       j["square"] = SquareName(e.other, e.value);
-      ++captures;
       break;
     }
     case BoardEventKind::Yard:
@@ -113,12 +124,8 @@ void MatchObserver::OnEvent(const BoardEvent& e) {
       j = Base("turn");
       j["from"] = SeatIndex(e.seat);
       j["to"] = SeatIndex(e.other);
-      ++turns;
       break;
     case BoardEventKind::GameOver:
-      gameOver = true;
-      gameOverText = e.text;
-      winnerSeat = SeatIndex(e.seat);
       j = Base("gameover");
       j["seat"] = winnerSeat;
       j["text"] = gameOverText;

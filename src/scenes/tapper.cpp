@@ -103,12 +103,22 @@ const BuiltInTapper::SeatParts& BuiltInTapper::PartsOf(GameObject* seat) {
 }
 
 void BuiltInTapper::Update() {
-  if (!diceRef_ || !dice_->isActiveAndEnabled() || !dice_->isGameStart) return;
-  GameObject* seat = dice_->CurrentSeat();
-  if (!Plays(seat)) {
+  if (!diceRef_ || !dice_->isActiveAndEnabled() || !dice_->isGameStart) {
+    turnSeen_ = -1;
+    return;
+  }
+  // The turn order stands while the match runs: whose the turn is, and whether this player
+  // plays it, is looked up again only when the turn moves on.
+  if (dice_->currentplayerindx != turnSeen_ || !seat_) {
+    turnSeen_ = dice_->currentplayerindx;
+    seat_ = dice_->CurrentSeat();
+    plays_ = Plays(seat_.get());
+  }
+  if (!plays_) {
     waited_ = 0;
     return;
   }
+  GameObject* seat = seat_.get();
   // A highlighted token whose button is on is a choice waiting for a tap.
   GameObject* token = nullptr;
   for (const TokenParts& t : PartsOf(seat).tokens) {

@@ -60,6 +60,9 @@ class BuiltInTapper : public Behaviour {
   Ref<Button> dieButton_;
   std::vector<SeatParts> seats_;
   int waited_ = 0;
+  int turnSeen_ = -1;      // the turn index seat_ was found for; -1 while no match runs
+  Ref<GameObject> seat_;
+  bool plays_ = false;
 };
 
 }  // namespace ys

@@ -85,7 +85,9 @@ void DiceRoll::KeepTurn() {
   RefreshDieButton();
 }
 
-void DiceRoll::RefreshDieButton() {
+void DiceRoll::RefreshDieButton() { RefreshDieButton(CurrentSeat()); }
+
+void DiceRoll::RefreshDieButton(GameObject* seat) {
   if (!die) return;
   if (&die->gameObject() != dieButtonOwner_.get()) {  // found once per die
     dieButtonOwner_ = &die->gameObject();
@@ -93,7 +95,7 @@ void DiceRoll::RefreshDieButton() {
   }
   Button* b = dieButton_.get();
   if (!b) return;
-  const bool on = !IsComputerSeat(CurrentSeat()) && CanThrow();
+  const bool on = !IsComputerSeat(seat) && CanThrow();
   if (b->enabled() != on) b->SetEnabled(on);
 }
 
@@ -357,10 +359,10 @@ void DiceRoll::Update() {
   }
   if (input_ && input_->touchCount() == 2) return;  // timers stand still during a two-finger gesture
   if (throwWanted_ && CanThrow()) StartThrow();  // an earned throw, once the walk has ended
-  RefreshDieButton();
+  GameObject* seat = CurrentSeat();  // a throw starting keeps the turn where it is
+  RefreshDieButton(seat);
 
   const float dt = world().time().deltaTime;
-  GameObject* seat = CurrentSeat();
   Image* ring = RingOf(seat);
   reappeartimer += dt * 10;
   // The timer label shows whole units; it is formatted only when that number changes.

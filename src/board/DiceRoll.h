@@ -122,6 +122,7 @@ class DiceRoll : public Behaviour {
   void EndThrow();
   // The die button takes taps exactly when a human seat may throw.
   void RefreshDieButton();
+  void RefreshDieButton(GameObject* seat);
   // Gathers the tokens of the seats in play, once the match is set up.
   void GatherTokens() const;
   void StopForGameOver();

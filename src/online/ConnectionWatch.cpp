@@ -47,6 +47,7 @@ void ConnectionWatch::OnDisconnected(const std::string&) {
       return;
     }
     state_ = State::Reconnecting;
+    SetUpdateAsleep(false);
     droppedAt_ = Now();
     nextTry_ = droppedAt_ + firstTry;
     gap_ = 1;
@@ -111,6 +112,7 @@ void ConnectionWatch::Update() {
   switch (state_) {
     case State::Quiet:
     case State::Over:
+      SetUpdateAsleep(true);  // nothing to watch until the connection drops in a match
       return;
     case State::CatchingUp: {
       DiceRollMultiplayer* dice = OnlineDiceOf(world());

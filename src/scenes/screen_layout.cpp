@@ -81,6 +81,10 @@ class SideBySide : public Behaviour {
   float leftX = -440;
 
   void LateUpdate() override {
+    // a strip shows or hides only when something in the World does
+    const uint64_t activity = world().activityRevision();
+    if (activity == seenActivity_) return;
+    seenActivity_ = activity;
     bool strip = false;
     for (const Ref<GameObject>& g : strips) strip = strip || (g && g->activeInHierarchy());
     if (strip == beside_) return;
@@ -95,6 +99,7 @@ class SideBySide : public Behaviour {
 
  private:
   bool beside_ = false;
+  uint64_t seenActivity_ = 0;
 };
 
 }  // namespace

@@ -56,8 +56,8 @@ class World {
   [[nodiscard]] CastMemo& casts() const { return casts_; }
   // A number never handed out before in this World (stamps of cached transform matrices).
   [[nodiscard]] uint64_t NextTransformStamp() { return ++transformStamps_; }
-  // Changes whenever an object gets a new parent, a component joins or leaves one, or a
-  // service is installed: what was found by walking the hierarchy (or asking for a service)
+  // Changes whenever an object gets a new parent or place among its siblings, a component
+  // joins or leaves one, or a service is installed: what was found by walking the hierarchy (or asking for a service)
   // stays true while it stands still.
   [[nodiscard]] uint64_t structureRevision() const { return structureRevision_; }
   void StructureChanged() { ++structureRevision_; }

@@ -44,7 +44,7 @@ void Collect(GameObject& g, Canvas* root, bool raycastOnly, bool clipped, ClipBo
   if (!g.activeSelf() || g.pendingDestroy()) return;
   if (auto* c = g.GetComponent<Canvas>(); c && !c->enabled()) return;
   for (const auto& comp : g.components()) {
-    auto* gr = dynamic_cast<Graphic*>(comp.get());
+    auto* gr = ComponentCast<Graphic>(comp.get());
     if (!gr || gr->pendingDestroy() || !gr->enabled()) continue;
     if (raycastOnly && !gr->raycastTarget) continue;
     out.push_back({gr, root, clipped, box});
@@ -54,14 +54,28 @@ void Collect(GameObject& g, Canvas* root, bool raycastOnly, bool clipped, ClipBo
   for (Transform* ch : g.transform().children()) Collect(ch->gameObject(), root, raycastOnly, clipped, box, out);
 }
 
+// The canvases with no canvas above them, in the order of the World's objects: found again
+// only after the hierarchy changed (every tap and every drawn frame asks).
+struct RootCanvases : WorldService {
+  uint64_t foundAt = 0;
+  std::vector<Ref<Canvas>> all;
+};
+
 }  // namespace
 
 std::vector<CanvasGraphic> GraphicsInDrawOrder(World& w, bool raycastTargetsOnly) {
+  RootCanvases& known = w.Service<RootCanvases>();
+  if (known.foundAt != w.structureRevision()) {
+    known.all.clear();
+    w.ForEachObject([&](GameObject& g) {
+      auto* c = g.GetComponent<Canvas>();
+      if (c && !HasCanvasAbove(g)) known.all.emplace_back(c);
+    });
+    known.foundAt = w.structureRevision();
+  }
   std::vector<Canvas*> roots;
-  w.ForEachObject([&](GameObject& g) {
-    auto* c = g.GetComponent<Canvas>();
-    if (c && c->isActiveAndEnabled() && !HasCanvasAbove(g)) roots.push_back(c);
-  });
+  for (const Ref<Canvas>& r : known.all)
+    if (Canvas* c = r.get(); c && c->isActiveAndEnabled()) roots.push_back(c);
   std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   std::vector<CanvasGraphic> out;
   for (Canvas* c : roots) Collect(c->gameObject(), c, raycastTargetsOnly, false, ClipBox{}, out);

@@ -244,6 +244,25 @@ TEST_F(LayoutTest, DrawOrderIsParentsFirstChildrenInOrderCanvasesBySortingOrder)
   loose->AddComponent<RectTransform>();
   loose->AddComponent<Image>();
   EXPECT_EQ(GraphicsInDrawOrder(w).size(), 4u);
+
+  // The canvases found follow the hierarchy after they were first asked for: one that comes,
+  // one hidden, one moved under another canvas, one removed.
+  auto order = [&] {
+    std::vector<std::string> n;
+    for (const CanvasGraphic& cg : GraphicsInDrawOrder(w)) n.push_back(cg.graphic->objectName());
+    return n;
+  };
+  loose->AddComponent<Canvas>()->sortingOrder = 5;
+  EXPECT_EQ(order(), (std::vector<std::string>{"u", "a", "a1", "a2", "loose"}));
+  under->SetActive(false);
+  EXPECT_EQ(order(), (std::vector<std::string>{"a", "a1", "a2", "loose"}));
+  loose->transform().SetParent(&a->transform(), false);  // drawn with a now, after its children
+  EXPECT_EQ(order(), (std::vector<std::string>{"a", "a1", "a2", "loose"}));
+  loose->transform().SetAsFirstSibling();
+  EXPECT_EQ(order(), (std::vector<std::string>{"a", "loose", "a1", "a2"}));
+  w.Destroy(loose->GetComponent<Canvas>());
+  w.Step(0.016f);
+  EXPECT_EQ(order(), (std::vector<std::string>{"a", "loose", "a1", "a2"}));
 }
 
 TEST(ImageFill, SetFillClampsToZeroOne) {

@@ -443,6 +443,10 @@ struct Physics2D::Impl {
     if (!settled) return Since::kMore;
     const size_t n = watched.size();
     size_t i = 0;
+    // The transforms lie all over the scene and seldom in a near cache after a frame of game
+    // code: asking for them all first lets their reads overlap. A prefetch reads nothing, so
+    // one of a transform that died since does no harm.
+    for (const Watched& e : watched) __builtin_prefetch(&e.transform->localScale);
     // Most steps end in this loop.
     while (i < n && watched[i].transform->parent() == watched[i].parent && SameLocal(watched[i].local, *watched[i].transform))
       ++i;

@@ -26,8 +26,9 @@
 //   every value is still the same and no collider came, went or had a setting written (its
 //   settings report their writes), nothing can have moved and the step ends there, without
 //   reading a collider or walking the nodes. When only loose boxes changed their own local
-//   values (a token walking), those boxes alone are placed again: their parents' nodes are
-//   as the list found them. The list runs from the boxes up: an ancestor is read only after
+//   values (a token walking) or boxes joined (a token arriving), those boxes alone are placed
+//   and listed: the nodes are as the list found them. The list runs from the boxes up: an
+//   ancestor is read only after
 //   a transform known to be alive was found still under it, and any other difference ends
 //   the check, so a transform that died since is never read.
 // - Local values are compared bit for bit: equal bits are equal floats. The only floats that
@@ -205,6 +206,7 @@ struct Physics2D::Impl {
   std::vector<Watched> watched;    // loose boxes (in `loose` order), group parents, ancestors
   size_t looseListed = 0;          // the loose boxes at the head of `watched`
   std::vector<uint32_t> changed;   // entries of loose boxes whose local values changed
+  std::vector<uint32_t> added;     // slots of boxes registered since, not yet listed
   std::vector<int> watchedParent;  // node of each watched transform's parent, -1 for none
   std::vector<uint64_t> nodeListed;  // by node: the step it was put on the list in
   bool settled = false;            // the list describes the colliders as they are now
@@ -415,26 +417,33 @@ struct Physics2D::Impl {
   void Settle() {
     watched.clear();
     watchedParent.clear();
+    added.clear();
     settled = others.empty();
     if (!settled) return;
-    if (nodeListed.size() < nodes.size()) nodeListed.resize(nodes.size(), 0);
     for (uint32_t slot : loose) {
       const BoxWatch& w = WatchOf(slot);
       watched.push_back({w.transform, w.parent, w.local});
       watchedParent.push_back(w.parentNode);
     }
     looseListed = loose.size();
-    auto listNode = [this](int n) {
-      if (nodeListed[static_cast<size_t>(n)] == step) return;
-      nodeListed[static_cast<size_t>(n)] = step;
-      const Node& d = nodes[static_cast<size_t>(n)];
-      watched.push_back({d.transform, d.parent, d.local});
-      watchedParent.push_back(d.parent ? d.parentNode : -1);
-    };
-    for (const StillGroup& g : groups) listNode(g.node);
-    // Each entry brings its parent's node; those bring theirs in turn.
-    for (size_t i = 0; i < watched.size(); ++i)
-      if (watchedParent[i] >= 0) listNode(watchedParent[i]);
+    for (const StillGroup& g : groups) ListNode(g.node);
+    ListAncestors(0);
+  }
+
+  // Lists node `n` once per full placement. Nodes checked in this step are exactly the
+  // listed ones: their values were compared by this step's scan or placed by this step.
+  void ListNode(int n) {
+    if (nodeListed.size() < nodes.size()) nodeListed.resize(nodes.size(), 0);
+    if (nodeListed[static_cast<size_t>(n)] == step) return;
+    nodeListed[static_cast<size_t>(n)] = step;
+    const Node& d = nodes[static_cast<size_t>(n)];
+    watched.push_back({d.transform, d.parent, d.local});
+    watchedParent.push_back(d.parent ? d.parentNode : -1);
+  }
+  // Each entry from `from` on brings its parent's node; those bring theirs in turn.
+  void ListAncestors(size_t from) {
+    for (size_t i = from; i < watched.size(); ++i)
+      if (watchedParent[i] >= 0) ListNode(watchedParent[i]);
   }
 
   // What changed since the list was made (see Settle).
@@ -463,18 +472,36 @@ struct Physics2D::Impl {
     return Since::kLooseBoxes;
   }
 
-  // Places the loose boxes of `changed` alone; every other transform the list names is as it
-  // was, so the nodes and groups stand. False, having changed nothing, when one of them is
-  // static and would join a group: a full placement does that.
-  bool PlaceChanged() {
-    for (uint32_t i : changed)
-      if (WatchOf(loose[i]).box->isStatic) return false;
-    for (uint32_t i : changed) {
-      const uint32_t slot = loose[i];
+  // After a scan that found nothing but loose boxes changed (`changed`, when `since` says so),
+  // places those and the boxes added since, alone: every other transform the list names is
+  // as it was, so the nodes and groups stand. The added boxes join the list with the nodes
+  // they bring. False, having changed nothing, when one of them is static and would join a
+  // group: a full placement does that.
+  bool PlaceNarrow(Since since) {
+    if (since == Since::kLooseBoxes)
+      for (uint32_t i : changed)
+        if (WatchOf(loose[i]).box->isStatic) return false;
+    for (uint32_t slot : added)
+      if (WatchOf(slot).box->isStatic) return false;
+    if (since == Since::kLooseBoxes)
+      for (uint32_t i : changed) {
+        const uint32_t slot = loose[i];
+        BoxWatch& w = WatchOf(slot);
+        if (PlaceBox(w)) MarkMoved(slot);
+        watched[i].local = w.local;
+      }
+    // The added boxes follow the listed ones in `loose`, in the order they came.
+    for (uint32_t slot : added) {
       BoxWatch& w = WatchOf(slot);
       if (PlaceBox(w)) MarkMoved(slot);
-      watched[i].local = w.local;
+      watched.insert(watched.begin() + static_cast<long>(looseListed), {w.transform, w.parent, w.local});
+      watchedParent.insert(watchedParent.begin() + static_cast<long>(looseListed), w.parentNode);
+      ++looseListed;
+      const size_t from = watched.size();
+      if (w.parentNode >= 0) ListNode(w.parentNode);
+      ListAncestors(from);
     }
+    added.clear();
     return true;
   }
 
@@ -631,7 +658,9 @@ void Physics2D::Register(Collider2D& c) {
     m.others.push_back(slot);
   }
   c.physicsSlot_ = static_cast<int>(slot);
-  m.settled = false;
+  // A box arriving is placed and listed by the next step alone.
+  if (e.watch >= 0 && m.settled) m.added.push_back(slot);
+  else m.settled = false;
   // Bounds are filled in by the next step; until then the proxy overlaps nothing.
   // It is marked as moved when the step places it.
   m.proxyAt[slot] = static_cast<uint32_t>(m.proxies.size());
@@ -695,13 +724,13 @@ void Physics2D::OnFixedStep(World&, float) {
   m.unloadingScene = nullptr;
   m.ClearMoved();
   const Impl::Since since = m.Scan();
-  if (since == Impl::Since::kNothing && m.owed.empty()) return;  // the common step
+  if (since == Impl::Since::kNothing && m.added.empty() && m.owed.empty()) return;  // the common step
   std::vector<Event> owed;
   owed.swap(m.owed);
 
   // Walking tokens alone are placed again by themselves. When nothing moved, every pair
   // stays as it was and only owed exits go out.
-  if (since == Impl::Since::kMore || (since == Impl::Since::kLooseBoxes && !m.PlaceChanged())) m.PlaceAll();
+  if (since == Impl::Since::kMore || !m.PlaceNarrow(since)) m.PlaceAll();
   const bool moved = m.RefreshProxies();
   std::vector<Event> exits = std::move(m.exits), enters = std::move(m.enters);
   exits.clear();

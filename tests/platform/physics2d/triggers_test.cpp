@@ -339,6 +339,14 @@ TEST(Triggers, AnyChangeAfterStepsWhereNothingMovedIsSeenOnTheNextStep) {
   struct Scene {
     GameObject *board, *squares, *hand, *holder, *spot, *token;
     BoxCollider2D* box;
+    Calls* log;
+  };
+  // A new token arriving at (0, 5) in the world, under `parent` at `local`.
+  static constexpr auto arrive = [](World& w, Scene& s, GameObject* parent, glm::vec2 local) {
+    GameObject* g = w.CreateGameObject("token", &parent->transform());
+    g->transform().localPosition = glm::vec3(local, 0);
+    g->AddComponent<BoxCollider2D>();
+    g->AddComponent<Recorder>(s.log);
   };
   struct Case {
     const char* name;
@@ -361,6 +369,11 @@ TEST(Triggers, AnyChangeAfterStepsWhereNothingMovedIsSeenOnTheNextStep) {
       {"squares' parent moves", [](World&, Scene& s) { s.squares->transform().localPosition = {5, -5, 0}; },
        squareOver},
       {"board moves", [](World&, Scene& s) { s.board->transform().localPosition = {5, -5, 0}; }, squareOver},
+      {"a token arrives beside another",
+       [](World& w, Scene& s) { arrive(w, s, s.holder, {-5, 5}); }, onSquare},
+      {"a token arrives under a new parent",
+       [](World& w, Scene& s) { arrive(w, s, w.CreateGameObject("cup", &s.board->transform()), {0, 5}); },
+       onSquare},
       {"token leaves a chain that is destroyed",
        [](World& w, Scene& s) {
          s.token->transform().SetParent(&s.spot->transform(), false);
@@ -379,6 +392,7 @@ TEST(Triggers, AnyChangeAfterStepsWhereNothingMovedIsSeenOnTheNextStep) {
       return g;
     };
     Scene s{};
+    s.log = &log;
     s.board = object("board", nullptr, {0, 0});
     s.squares = object("squares", s.board, {0, 0});
     GameObject* square = object("square", s.squares, {0, 5});
@@ -406,4 +420,21 @@ TEST(Triggers, AnyChangeAfterStepsWhereNothingMovedIsSeenOnTheNextStep) {
     for (int i = 0; i < 4; ++i) w.Step(kDt);
     EXPECT_TRUE(log.empty()) << "staying is not a new enter";
   }
+}
+
+// A token that arrives while the board stands still, under a parent the trigger world has not
+// seen, is followed from then on: its parent carrying it onto a square is seen.
+TEST(Triggers, ATokenArrivingOnAStillBoardFollowsItsNewParent) {
+  Fixture f;
+  f.Box("square", {0, 0}, true);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(f.Step().empty());
+  GameObject* cup = f.w.CreateGameObject("cup");
+  cup->transform().localPosition = {10, 0, 0};
+  GameObject* token = f.w.CreateGameObject("token", &cup->transform());
+  token->AddComponent<BoxCollider2D>();
+  token->AddComponent<Recorder>(&f.log);
+  EXPECT_TRUE(f.Step().empty());
+  EXPECT_TRUE(f.Step().empty());
+  cup->transform().localPosition = {0.5f, 0, 0};
+  EXPECT_EQ(f.Step(), (Calls{"square+token", "token+square"}));
 }

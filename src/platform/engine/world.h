@@ -135,13 +135,17 @@ class World {
   template <class S> [[nodiscard]] S* GetService() const {
     // Components ask for services every frame, several of them for one that is not there:
     // the answers are remembered by type until the next service is installed.
+    // A type has four places in its set, so the few asked every frame that share a set do not
+    // push each other out (each miss walks the list comparing type names).
     const std::type_info* t = &typeid(S);
-    ServiceMemo& m = serviceMemo_[(reinterpret_cast<uintptr_t>(t) >> 4) % serviceMemo_.size()];
-    if (m.type != t) {
-      WorldService* const* slot = FindServiceSlot(*t);
-      m = {t, slot ? *slot : nullptr};
-    }
-    return static_cast<S*>(m.service);
+    constexpr size_t kWays = 4;
+    ServiceMemo* set = &serviceMemo_[(reinterpret_cast<uintptr_t>(t) >> 4) % (serviceMemo_.size() / kWays) * kWays];
+    for (size_t i = 0; i < kWays; ++i)
+      if (set[i].type == t) return static_cast<S*>(set[i].service);
+    WorldService* const* slot = FindServiceSlot(*t);
+    for (size_t i = kWays - 1; i > 0; --i) set[i] = set[i - 1];
+    set[0] = {t, slot ? *slot : nullptr};
+    return static_cast<S*>(set[0].service);
   }
   // The service, created with its default constructor on first use.
   template <class S> S& Service() {
@@ -294,9 +298,7 @@ class World {
     const std::type_info* type = nullptr;
     WorldService* service = nullptr;  // nullptr: none of that type
   };
-  // Room for every type asked each frame: two that share a place push each other out and every
-  // ask then walks the list comparing type names.
-  mutable std::array<ServiceMemo, 128> serviceMemo_{};
+  mutable std::array<ServiceMemo, 128> serviceMemo_{};  // 32 sets of four places
   mutable CastMemo casts_;
   uint64_t structureRevision_ = 1;
   uint64_t activityRevision_ = 1;

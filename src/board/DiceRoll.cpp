@@ -163,9 +163,12 @@ Animator* DiceRoll::RollingAnim() const {
 }
 
 void DiceRoll::ShowCoins() {
-  if (!Gamemanagerobj || !mycoinstxt || shownCoins_ == Gamemanagerobj->mycoins) return;
-  shownCoins_ = Gamemanagerobj->mycoins;
-  mycoinstxt->text = std::to_string(shownCoins_);
+  const GameManager* gm = Gamemanagerobj.get();
+  if (!gm || shownCoins_ == gm->mycoins) return;  // most frames: the balance stands
+  Text* label = mycoinstxt.get();
+  if (!label) return;
+  shownCoins_ = gm->mycoins;
+  label->text = std::to_string(shownCoins_);
 }
 
 void DiceRoll::Start() {

@@ -157,13 +157,14 @@ void MatchKeeper::LateUpdate() {
   DiceRoll* d = dice.get();
   if (!g || !d) return;
   Prefs& prefs = world().Service<Prefs>();
-  const bool matchOn = d->isActiveAndEnabled() && d->isGameStart && g->IsSingleDevice();
+  const bool single = g->IsSingleDevice();
+  const bool matchOn = single && d->isGameStart && d->isActiveAndEnabled();
   if (GameObject* b = continueButton.get()) {
     const bool offer = !matchOn && !restore_ && modePanel && modePanel->activeInHierarchy() &&
                        DecodeMatch(prefs.GetString(kSavedMatchKey)).has_value();
     if (b->activeSelf() != offer) b->SetActive(offer);
   }
-  if (d->MatchOver() && g->IsSingleDevice()) {  // won: nothing left to continue
+  if (single && d->MatchOver()) {  // won: nothing left to continue
     if (prefs.HasKey(kSavedMatchKey)) prefs.DeleteKey(kSavedMatchKey);
     lastSaved_.reset();
     read_.reset();

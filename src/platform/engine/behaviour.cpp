@@ -26,6 +26,12 @@ void Behaviour::SetUpdateAsleep(bool asleep) {
   if (owner_) world().OnUpdateSleepChanged(*this);
 }
 
+void Behaviour::SetLateUpdateAsleep(bool asleep) {
+  if (asleep == lateUpdateAsleep_) return;
+  lateUpdateAsleep_ = asleep;
+  if (owner_) world().OnUpdateSleepChanged(*this);
+}
+
 bool Behaviour::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
 
 bool Behaviour::HasMethod(std::string_view m) const {

@@ -60,6 +60,9 @@ class Behaviour : public Component {
   // has nothing to do until something wakes it (a token standing on its square).
   void SetUpdateAsleep(bool asleep);
   [[nodiscard]] bool updateAsleep() const { return updateAsleep_; }
+  // The same for LateUpdate (an element that places itself only when its screen changes).
+  void SetLateUpdateAsleep(bool asleep);
+  [[nodiscard]] bool lateUpdateAsleep() const { return lateUpdateAsleep_; }
 
   // Lifecycle hooks (see the frame order in World::Step).
   virtual void Awake() {}
@@ -169,6 +172,7 @@ class Behaviour : public Component {
   bool inStartQueue_ = false;
   uint8_t skip_ = 0;         // hooks found not overridden
   bool updateAsleep_ = false;
+  bool lateUpdateAsleep_ = false;
   int hookIndex_[kHookCount] = {-1, -1, -1, -1};  // positions in the World's hook lists
 };
 

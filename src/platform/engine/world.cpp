@@ -118,7 +118,7 @@ void World::AddToHookLists(Behaviour& b) {
   for (int h = 0; h < Behaviour::kHookCount; ++h) {
     if ((b.skip_ & kSkipBits[h]) || b.hookIndex_[h] >= 0) continue;
     b.hookIndex_[h] = static_cast<int>(hooks_[h].size());
-    hooks_[h].push_back({&b, h == 0 && b.updateAsleep_});
+    hooks_[h].push_back({&b, (h == 0 && b.updateAsleep_) || (h == 2 && b.lateUpdateAsleep_)});
   }
 }
 
@@ -215,6 +215,7 @@ void World::OnEnabledChanged(Behaviour& b) {
 
 void World::OnUpdateSleepChanged(Behaviour& b) {
   if (b.hookIndex_[0] >= 0) hooks_[0][static_cast<size_t>(b.hookIndex_[0])].asleep = b.updateAsleep_;
+  if (b.hookIndex_[2] >= 0) hooks_[2][static_cast<size_t>(b.hookIndex_[2])].asleep = b.lateUpdateAsleep_;
 }
 
 void World::OnActiveChanged(GameObject& g, bool nowActive) {

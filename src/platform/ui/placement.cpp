@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 namespace ys {
 
@@ -38,7 +39,25 @@ class ParentWatch {
     return Check(w);
   }
 
+  // Elements that wait for the next change, asleep. True for the first of them.
+  bool AddSleeper(ScreenPlacement& p) {
+    for (const Ref<ScreenPlacement>& r : sleepers_)
+      if (r.get() == &p) return false;
+    sleepers_.emplace_back(&p);
+    if (sleepers_.size() > 1) return false;
+    wokenAt = changes_;
+    return true;
+  }
+  void WakeSleepers() {
+    for (const Ref<ScreenPlacement>& r : sleepers_)
+      if (ScreenPlacement* p = r.get()) p->SetLateUpdateAsleep(false);
+    sleepers_.clear();
+  }
+  uint64_t wokenAt = 0;  // the count of changes the sleepers have seen
+
  private:
+  std::vector<Ref<ScreenPlacement>> sleepers_;
+
   [[gnu::noinline]] uint64_t Check(const World& w) {
     checkedFrame_ = w.time().frameCount;
     if (linkedAt_ != w.structureRevision()) Link(w);
@@ -135,6 +154,20 @@ namespace {
 // One watch per parent, shared by the elements placed under it while any of them lives.
 struct ParentWatches : WorldService {
   std::unordered_map<const Transform*, std::weak_ptr<ParentWatch>> byParent;
+  std::vector<std::shared_ptr<ParentWatch>> armed;  // the watches with elements asleep
+  uint64_t structureSeen = 0;
+
+  // Before the frame's behaviours run: the elements of a watch that saw a change, or all of
+  // them after the hierarchy changed, wake to place themselves in this frame's LateUpdate.
+  void OnPreUpdate(World& w) override {
+    const bool restructured = w.structureRevision() != structureSeen;
+    structureSeen = w.structureRevision();
+    std::erase_if(armed, [&](const std::shared_ptr<ParentWatch>& watch) {
+      if (!restructured && watch->Changes(w) == watch->wokenAt) return false;
+      watch->WakeSleepers();
+      return true;
+    });
+  }
 
   std::shared_ptr<ParentWatch> For(const Transform* parent) {
     if (auto it = byParent.find(parent); it != byParent.end())
@@ -157,14 +190,19 @@ void ScreenPlacement::Link() {
 }
 
 void ScreenPlacement::LateUpdate() {
-  // Most frames end at the first test: kept out of line, the placing does not weigh on them.
-  if (applied_ && watch_ && world_->structureRevision() == linkedAt_ && watch_->Changes(*world_) == watchSeen_) return;
-  [[unlikely]] PlaceAgain();
+  if (!(applied_ && watch_ && world_->structureRevision() == linkedAt_ && watch_->Changes(*world_) == watchSeen_))
+    PlaceAgain();
+  // In place: asleep until the watch sees a change (an element with no watch looks every frame).
+  if (applied_ && watch_ && world_->structureRevision() == linkedAt_) {
+    if (watch_->AddSleeper(*this)) world_->Service<ParentWatches>().armed.push_back(watch_);
+    SetLateUpdateAsleep(true);
+  }
 }
 
 void ScreenPlacement::PlaceAgain() { Apply(); }
 
 void ScreenPlacement::Apply() {
+  SetLateUpdateAsleep(false);  // the next LateUpdate settles it with the watch it has now
   if (!world_ || linkedAt_ != world_->structureRevision()) Link();
   if (watch_) watchSeen_ = watch_->Changes(*world_);
   auto* rt = GetComponent<RectTransform>();

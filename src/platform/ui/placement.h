@@ -30,10 +30,15 @@ class ScreenPlacement : public Behaviour {
   void OnEnable() override { Apply(); }
   void LateUpdate() override;
   // Puts the element in the place of the screen's orientation now; only a change of the
-  // orientation or of the parent's size moves it, so nothing else it does is undone.
+  // orientation or of the parent's size moves it, so nothing else it does is undone. A change
+  // is seen at the start of a frame (the host's new screen size, or what the last frame did to
+  // the parents) and the element moves in that frame's LateUpdate; in between it sleeps.
   void Apply();
   // Makes the next Apply place the element again.
-  void Invalidate() { applied_ = false; }
+  void Invalidate() {
+    applied_ = false;
+    SetLateUpdateAsleep(false);
+  }
   // The place the element takes on the screen now.
   [[nodiscard]] const Place& Current() const;
 

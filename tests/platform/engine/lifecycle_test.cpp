@@ -181,6 +181,18 @@ TEST(Lifecycle, AnUpdateAsleepKeepsItsPlaceInTheOrder) {
   log.clear();
   w.Step(0.016f);
   EXPECT_EQ(updates(), (std::vector<std::string>{"a:Update@5", "c:Update@5", "b:Update@5"}));
+
+  // LateUpdate sleeps the same way, apart from Update.
+  r[2]->SetLateUpdateAsleep(true);
+  log.clear();
+  w.Step(0.016f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a:FixedUpdate@6", "c:FixedUpdate@6", "b:FixedUpdate@6", "a:Update@6",
+                                           "c:Update@6", "b:Update@6", "a:LateUpdate@6", "b:LateUpdate@6"}));
+  r[2]->SetLateUpdateAsleep(false);
+  log.clear();
+  w.Step(0.016f);
+  EXPECT_EQ(log.back(), "b:LateUpdate@7");
+  EXPECT_NE(std::find(log.begin(), log.end(), "c:LateUpdate@7"), log.end());
 }
 
 TEST(Lifecycle, FindAndComponentQueries) {

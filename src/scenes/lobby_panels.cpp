@@ -32,14 +32,6 @@ constexpr Color kSoft{0.8f, 0.85f, 0.9f, 1};
 constexpr glm::vec2 kStripPos{0, -612};  // the strip under the middle panels, clear of the advert
 constexpr glm::vec2 kStripSize{1000, 350};
 
-GameObject* FindAny(World& w, std::string_view name) {
-  GameObject* found = nullptr;
-  w.ForEachObject([&](GameObject& g) {
-    if (!found && g.name == name) found = &g;
-  });
-  return found;
-}
-
 // A back control in the top-left corner of a panel `size` wide and high, 44 points across
 // (a finger's press); the panel's title keeps clear of it.
 Button* BackButton(World& w, const char* name, Transform* panel, glm::vec2 size, const GameArt& art) {
@@ -293,13 +285,13 @@ GameObject* Slot(World& w, Transform* parent, int i, glm::vec2 pos, const GameAr
 void AddLobbyToBoardScene(World& w) {
   RegisterRoomRow(w);
   const GameArt& art = LoadGameArt(w);
-  GameObject* startScreen = FindAny(w, "StartScreen");
+  GameObject* startScreen = w.FindAny("StartScreen");
   auto* gm = w.FindObjectOfType<GameManager>(true);
   auto* lobby = w.FindObjectOfType<MenuCorvan>(true);
   if (!startScreen || !gm || !lobby) return;
-  GameObject* modePanel = FindAny(w, "ModePanel");
-  GameObject* countPanel = FindAny(w, "playerselectionforonlineMultpnl");
-  GameObject* startButton = FindAny(w, scene::kStartButton);
+  GameObject* modePanel = w.FindAny("ModePanel");
+  GameObject* countPanel = w.FindAny("playerselectionforonlineMultpnl");
+  GameObject* startButton = w.FindAny(scene::kStartButton);
 
   // The lobby's remote call "LoadRace" arrives through this view.
   auto* view = lobby->gameObject().AddComponent<NetworkView>();
@@ -485,7 +477,7 @@ void AddLobbyToBoardScene(World& w) {
   // The two online modes open the lobby instead of the player-count panel; their colour panel
   // has no start control of its own (the room's creator starts the match).
   for (auto [name, mode] : {std::pair{scene::kModeOnline, kOnlineMode}, std::pair{scene::kModeFriends, kFriendsMode}}) {
-    GameObject* g = FindAny(w, name);
+    GameObject* g = w.FindAny(name);
     auto* b = g ? g->GetComponent<Button>() : nullptr;
     if (!b) continue;
     b->onClick.RemoveAllListeners();

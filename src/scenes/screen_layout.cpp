@@ -37,14 +37,6 @@ GameObject* Under(Transform* t, const std::string& name) {
   return nullptr;
 }
 
-GameObject* Root(World& w, const std::string& name) {
-  GameObject* found = nullptr;
-  w.ForEachObject([&](GameObject& g) {
-    if (!found && g.name == name) found = &g;
-  });
-  return found;
-}
-
 Place At(glm::vec2 anchor, glm::vec2 offset, float scale = 1, glm::vec2 size = {0, 0}) {
   Place p;
   p.anchor = anchor;
@@ -119,7 +111,7 @@ GameObject* BuildBoardArea(World& w, Transform* root) {
 }
 
 void LayOutForScreens(World& w) {
-  GameObject* canvas = Root(w, scene::kCanvas);
+  GameObject* canvas = w.FindAny(scene::kCanvas);
   if (!canvas) return;
   Transform* root = &canvas->transform();
 
@@ -197,12 +189,12 @@ void LayOutForScreens(World& w) {
     }
   }
   // The advert button is built with the coin panels when it is not under the start screen.
-  if (GameObject* ad = Root(w, "WatchAdButton"); ad && !ad->GetComponent<ScreenPlacement>())
+  if (GameObject* ad = w.FindAny("WatchAdButton"); ad && !ad->GetComponent<ScreenPlacement>())
     Landscape(ad, At({-1, -1}, {260, 70}, 0.8f));
 
   // --- the coin panels: their frames shrink to the screen's height ------------------------
   for (const char* panel : {"SpinnerPanel", "DailyRewardPanel"})
-    if (GameObject* p = Root(w, panel)) Landscape(Under(&p->transform(), "Frame"), Fitted());
+    if (GameObject* p = w.FindAny(panel)) Landscape(Under(&p->transform(), "Frame"), Fitted());
 }
 
 }  // namespace ys

@@ -45,13 +45,7 @@ Box ScreenBox(const ScreenWorld& s, const GameObject& g) {
 }
 
 // The first object of that name, shown or not.
-GameObject* Any(World& w, const std::string& name) {
-  GameObject* found = nullptr;
-  w.ForEachObject([&](GameObject& g) {
-    if (!found && g.name == name) found = &g;
-  });
-  return found;
-}
+GameObject* Any(World& w, const std::string& name) { return w.FindAny(name); }
 
 // A four-player match against the computer, started with taps, on a screen of this size.
 struct MatchScreen : ScreenWorld {

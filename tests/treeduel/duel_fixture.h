@@ -54,13 +54,7 @@ struct DuelDevice {
   otherGameManager& gm() { return *otherGameManager::instance(world); }
   GameObject* Find(const std::string& name) { return world.Find(name); }
   // The object of that name, shown or not.
-  GameObject* Any(const std::string& name) {
-    GameObject* found = nullptr;
-    world.ForEachObject([&](GameObject& g) {
-      if (!found && g.name == name) found = &g;
-    });
-    return found;
-  }
+  GameObject* Any(const std::string& name) { return world.FindAny(name); }
   // Runs a remote call from this device's controller, to all.
   void Send(const char* method, const Args& args) { gm().View()->RPC(method, Target::All, args); }
   std::string Message() {

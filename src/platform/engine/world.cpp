@@ -391,6 +391,15 @@ GameObject* World::Find(std::string_view name) const {
   return nullptr;
 }
 
+GameObject* World::FindAny(std::string_view name) const {
+  GameObject* found = nullptr;
+  VisitUntil([&](GameObject& g) {
+    if (g.name == name) found = &g;
+    return found != nullptr;
+  });
+  return found;
+}
+
 void World::ForEachObject(const std::function<void(GameObject&)>& fn) const {
   VisitUntil([&fn](GameObject& g) {
     fn(g);

@@ -77,6 +77,8 @@ class World {
 
   // First active object with that name (depth first in scene order), or nullptr.
   [[nodiscard]] GameObject* Find(std::string_view name) const;
+  // First object with that name, shown or hidden (depth first in scene order), or nullptr.
+  [[nodiscard]] GameObject* FindAny(std::string_view name) const;
   [[nodiscard]] GameObject* FindWithTag(std::string_view tag) const;
   [[nodiscard]] std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
   // First component of that type on an active object, or nullptr.

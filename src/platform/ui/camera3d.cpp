@@ -24,9 +24,8 @@ Frustum FrustumOf(const Camera3D& c) {
 }  // namespace
 
 glm::vec2 Camera3D::screenSize() const {
-  const Screen* s = world().GetService<Screen>();
-  const int w = s ? s->width : 1080, h = s ? s->height : 1920;
-  return {static_cast<float>(std::max(1, w)), static_cast<float>(std::max(1, h))};
+  const Screen& s = ScreenOf(world());
+  return {static_cast<float>(std::max(1, s.width)), static_cast<float>(std::max(1, s.height))};
 }
 
 glm::vec3 Camera3D::forward() const { return glm::normalize(transform().rotation() * glm::vec3(0, 0, 1)); }

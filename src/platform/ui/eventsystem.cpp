@@ -21,13 +21,11 @@ template <class T> T* FirstLiveInParents(GameObject* g) {
   return nullptr;
 }
 
-// The screen's size; a World without a Screen service has the default one. (Raycasts run
-// inside the World's service pass, where no service may be added.)
+// The screen's size (raycasts run inside the World's service pass, where no service may be
+// added: ScreenOf adds none).
 glm::ivec2 ScreenSize(World& w) {
-  static const Screen kDefault;
-  const Screen* s = w.GetService<Screen>();
-  if (!s) s = &kDefault;
-  return {s->width, s->height};
+  const Screen& s = ScreenOf(w);
+  return {s.width, s.height};
 }
 
 // Ends the edit of every focused field except `keep`.

@@ -58,7 +58,7 @@ class ParentWatch {
  private:
   std::vector<Ref<ScreenPlacement>> sleepers_;
 
-  [[gnu::noinline]] uint64_t Check(const World& w) {
+  uint64_t Check(const World& w) {
     checkedFrame_ = w.time().frameCount;
     if (linkedAt_ != w.structureRevision()) Link(w);
     Inputs now;
@@ -85,10 +85,8 @@ class ParentWatch {
   static constexpr int kChain = 4;
 
   void Link(const World& w) {
-    static const Screen kDefault;
     linkedAt_ = w.structureRevision();
-    screen_ = w.GetService<Screen>();
-    if (!screen_) screen_ = &kDefault;
+    screen_ = &ScreenOf(w);
     root_ = RootCanvas(parent_);
     chain_ = 0;
     baseCanvas_ = nullptr;
@@ -189,17 +187,18 @@ void ScreenPlacement::Link() {
   linkedAt_ = world_->structureRevision();
 }
 
+bool ScreenPlacement::Linked() const {
+  return applied_ && watch_ && world_->structureRevision() == linkedAt_;
+}
+
 void ScreenPlacement::LateUpdate() {
-  if (!(applied_ && watch_ && world_->structureRevision() == linkedAt_ && watch_->Changes(*world_) == watchSeen_))
-    PlaceAgain();
+  if (!Linked() || watch_->Changes(*world_) != watchSeen_) Apply();
   // In place: asleep until the watch sees a change (an element with no watch looks every frame).
-  if (applied_ && watch_ && world_->structureRevision() == linkedAt_) {
+  if (Linked()) {
     if (watch_->AddSleeper(*this)) world_->Service<ParentWatches>().armed.push_back(watch_);
     SetLateUpdateAsleep(true);
   }
 }
-
-void ScreenPlacement::PlaceAgain() { Apply(); }
 
 void ScreenPlacement::Apply() {
   SetLateUpdateAsleep(false);  // the next LateUpdate settles it with the watch it has now

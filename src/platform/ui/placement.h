@@ -47,7 +47,8 @@ class ScreenPlacement : public Behaviour {
   // elements under one parent) reads at most once a frame; the element places itself again
   // only when the watch has seen a change since.
   void Link();
-  [[gnu::noinline]] void PlaceAgain();
+  // Placed once, with the watch of the parent it has now.
+  [[nodiscard]] bool Linked() const;
   World* world_ = nullptr;
   uint64_t linkedAt_ = 0;  // the World's structure revision at the link
   std::shared_ptr<class ParentWatch> watch_;  // none: the element holds a canvas of its own

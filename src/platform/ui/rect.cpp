@@ -73,21 +73,16 @@ glm::vec2 Canvas::SizeFor(int screenW, int screenH) const {
   return {static_cast<float>(screenW) / s, static_cast<float>(screenH) / s};
 }
 
-namespace {
-// The World's screen, or the default one (a World with no host has no Screen service).
-const Screen& ScreenOf(const Behaviour& b) {
+const Screen& ScreenOf(const World& w) {
   static const Screen kDefault;
-  const Screen* s = b.world().GetService<Screen>();
+  const Screen* s = w.GetService<Screen>();
   return s ? *s : kDefault;
 }
-}  // namespace
 
 glm::vec2 Canvas::size() const {
   if (fit == Fit::Letterbox) return referenceResolution;
-  const Screen& s = ScreenOf(*this);
-  if (s.width != sized_.w || s.height != sized_.h || fit != sized_.fit || referenceResolution != sized_.reference)
-    sized_ = {s.width, s.height, referenceResolution, fit, SizeFor(s.width, s.height)};
-  return sized_.size;
+  const Screen& s = ScreenOf(world());
+  return SizeFor(s.width, s.height);
 }
 
 bool Canvas::landscape() const {

@@ -49,6 +49,10 @@ class Screen : public WorldService {
   std::string renderer;  // what the host draws with, empty when it has not said
 };
 
+// The World's screen, or the default one (a World with no host has no Screen service; asking
+// never installs one, so it is safe inside the World's service pass).
+[[nodiscard]] const Screen& ScreenOf(const World& w);
+
 // A design size turned to the screen's orientation: a portrait size on a landscape screen
 // becomes the same size lying down, and the other way round (a square stays as it is).
 [[nodiscard]] glm::vec2 TurnedToScreen(glm::vec2 design, int screenW, int screenH);
@@ -85,16 +89,6 @@ class Canvas : public Behaviour {
   // Screen pixel (bottom-left origin) -> canvas world point, and back.
   [[nodiscard]] glm::vec2 ScreenToCanvas(glm::vec2 screen, int screenW, int screenH) const;
   [[nodiscard]] glm::vec2 CanvasToScreen(glm::vec2 canvas, int screenW, int screenH) const;
-
- private:
-  // The last size() answer and what it was worked out from: most frames ask many times on
-  // a screen that has not changed.
-  mutable struct {
-    int w = -1, h = -1;
-    glm::vec2 reference{0.0f};
-    Fit fit = Fit::Letterbox;
-    glm::vec2 size{0.0f};
-  } sized_;
 };
 
 }  // namespace ys

@@ -36,15 +36,6 @@ namespace {
 
 using namespace sceneui;
 
-// First object with that name, shown or hidden, depth first in scene order.
-GameObject* FindAny(World& w, std::string_view name) {
-  GameObject* found = nullptr;
-  w.ForEachObject([&](GameObject& g) {
-    if (!found && g.name == name) found = &g;
-  });
-  return found;
-}
-
 // Plays the win or the game-over tune when the game-over panel opens: the win tune unless
 // the computer beat PlayerOne.
 class GameOverTune : public Behaviour {
@@ -171,8 +162,8 @@ void ClickOnEveryButton(GameObject* root, AudioManager* am) {
 void AddShellToBoardScene(World& w) {
   const GameArt& art = LoadGameArt(w);
   const audio::GameClips& clips = audio::LoadGameClips(w);
-  GameObject* startScreen = FindAny(w, "StartScreen");
-  GameObject* gameOver = FindAny(w, scene::kGameOverPanel);
+  GameObject* startScreen = w.FindAny("StartScreen");
+  GameObject* gameOver = w.FindAny(scene::kGameOverPanel);
   auto* gm = w.FindObjectOfType<GameManager>(true);
 
   // Effects.
@@ -207,8 +198,8 @@ void AddShellToBoardScene(World& w) {
   ClickOnEveryButton(gameOver, am);
   // The pause control, its menu and the rules; the coin panels and the advert button.
   for (const char* root : {"PauseMenu", "SpinnerPanel", "DailyRewards", "WatchAdButton"})
-    ClickOnEveryButton(FindAny(w, root), am);
-  if (GameObject* start = FindAny(w, scene::kStartButton); start && sound)
+    ClickOnEveryButton(w.FindAny(root), am);
+  if (GameObject* start = w.FindAny(scene::kStartButton); start && sound)
     OnClick<SoundControl>(start->GetComponent<Button>(), sound, [](SoundControl& s) { s.OnGamePlayStart(); });
   if (gm) gm->gameObject().AddComponent<YardSnap>()->manager = gm;
   if (sound) sound->gameObject().AddComponent<StepTicker>()->sound = sound;
@@ -220,7 +211,7 @@ void AddShellToBoardScene(World& w) {
 
   // Pinch zoom on both boards; the colour's shape on every token's cap.
   for (const char* boardName : {scene::kGameBoard, scene::kOnlineBoard}) {
-    GameObject* b = FindAny(w, boardName);
+    GameObject* b = w.FindAny(boardName);
     if (!b) continue;
     b->AddComponent<PinchZoom>();
     for (int c = 0; c < 4; ++c)
@@ -251,11 +242,11 @@ void AddShellToBoardScene(World& w) {
 
   // Test controls live under a hidden holder unless asked for.
   if (!w.Service<ShellSettings>().devControls) {
-    GameObject* hud = FindAny(w, "HUD");
+    GameObject* hud = w.FindAny("HUD");
     GameObject* hidden = w.CreateGameObject("DevControls", hud ? &hud->transform() : nullptr);
     hidden->SetActive(false);
     for (const char* n : {"cheatcodesinglepl", "cheatcodemultipl", scene::kDiePanel})
-      if (GameObject* g = FindAny(w, n); g && g != hidden) g->transform().SetParent(&hidden->transform(), true);
+      if (GameObject* g = w.FindAny(n); g && g != hidden) g->transform().SetParent(&hidden->transform(), true);
   }
 }
 

@@ -275,7 +275,7 @@ void DiceRollMultiplayer::Update() {
       if (!Present(TurnHolderActor())) {
         SetTurnFinished();  // the turn holder has left: its turn passes at once
       } else {
-        timer += windowStep > 0 ? windowStep : (clock > 0 ? 0 : dt);
+        timer += clock > 0 ? windowStep : dt;  // the service's clock once it has one
         if (timer > kTurnWindow) {
           timer = 0;
           SetTurnFinished();
@@ -644,6 +644,15 @@ void DiceRollMultiplayer::StopMatch() {
   StopRollAnimation();
   if (die)
     if (auto* b = die->gameObject().GetComponent<Button>()) b->interactable = false;
+  if (Playermul* s0 = LocalSeat()) s0->Setdiceandpositon();
+}
+
+// The game-over card, with winnerText_ as its headline.
+void DiceRollMultiplayer::ShowGameOverCard() {
+  if (!Gameoverpnlobj) return;
+  Gameoverpnlobj->SetActive(true);
+  if (GameObject* c4 = Child(Gameoverpnlobj.get(), 4))
+    if (auto* t = c4->GetComponent<Text>()) t->text = winnerText_;
 }
 
 Playermul* DiceRollMultiplayer::WinnerSeat() const { return winnerSeat_.get(); }
@@ -653,17 +662,12 @@ void DiceRollMultiplayer::ShowWinner(Playermul& seat) {
   Refs();
   gameOver_ = true;
   StopMatch();
-  if (Playermul* s0 = LocalSeat()) s0->Setdiceandpositon();
   std::string nick = seat.objectName();
   if (GameObject* label = Child(&seat.gameObject(), 2))
     if (auto* t = label->GetComponent<Text>()) nick = t->text;
   winnerText_ = nick + " Win ...!!!";
   winnerSeat_ = Ref<Playermul>(&seat);
-  if (Gameoverpnlobj) {
-    Gameoverpnlobj->SetActive(true);
-    if (GameObject* c4 = Child(Gameoverpnlobj.get(), 4))
-      if (auto* t = c4->GetComponent<Text>()) t->text = winnerText_;
-  }
+  ShowGameOverCard();
   // The winner's device pays it the pot: the fee of every player at the table.
   if (&seat == LocalSeat() && Gamemanagerobj) ChangeCoins(*Gamemanagerobj, SaturatingMul(Fee(), QueueSize()));
 }
@@ -673,25 +677,17 @@ void DiceRollMultiplayer::GameOver() {
   Refs();
   gameOver_ = true;
   StopMatch();
-  if (Playermul* s0 = LocalSeat()) s0->Setdiceandpositon();
   const int fee = Fee();
   const NetRoom* room = Net().CurrentRoom();
   const int seats = room ? room->MaxPlayers() : QueueSize();
   if (Gamemanagerobj) ChangeCoins(*Gamemanagerobj, SaturatingMul(fee, seats));
   winnerText_ = "Other player left .So you win" + std::to_string(fee);
   winnerSeat_ = Ref<Playermul>(LocalSeat());
-  if (Gameoverpnlobj) {
-    Gameoverpnlobj->SetActive(true);
-    if (GameObject* c4 = Child(Gameoverpnlobj.get(), 4))
-      if (auto* t = c4->GetComponent<Text>()) t->text = winnerText_;
-  }
+  ShowGameOverCard();
 }
 
-void DiceRollMultiplayer::OnPlayerLeftRoom(NetPlayer& player) {
-  Playermul* s0 = LocalSeat();
-  if (!s0 || !s0->LaidOut()) return;  // before the match: the lobby's business
-  MarkLeft(player.ActorNumber());
-}
+// Before the match (no seat laid out) a leaver is the lobby's business: MarkLeft ignores it.
+void DiceRollMultiplayer::OnPlayerLeftRoom(NetPlayer& player) { MarkLeft(player.ActorNumber()); }
 
 // The player has left the match for good: its seat stays, marked, and the last player at the
 // table wins (unless the lobby has already ended the match).

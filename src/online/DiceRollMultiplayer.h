@@ -189,6 +189,7 @@ class DiceRollMultiplayer : public NetworkBehaviour, public NetObserved {
   void ClearTurnState();
   void ShowWinner(Playermul& seat);
   void StopMatch();
+  void ShowGameOverCard();
   void BoardEvent(const char* what);
   void SendSync(int actor);
   void SendOwedBoards();

@@ -19,7 +19,7 @@ void CaptureFlash::Start() {
     box->transform().SetPosition({at.x, at.y, 0});
     box->SetActive(true);
     self->left_ = self->seconds;
-    self->putAway_ = false;
+    self->SetLateUpdateAsleep(false);
   });
 }
 
@@ -28,15 +28,13 @@ void CaptureFlash::OnDestroy() {
 }
 
 void CaptureFlash::LateUpdate() {
-  if (left_ <= 0 && putAway_) return;  // nothing shown since the last burst was put away
   GameObject* box = flash.get();
   if (!box) return;
   if (left_ <= 0) {
     if (box->activeSelf()) box->SetActive(false);
-    putAway_ = true;
+    SetLateUpdateAsleep(true);  // until the next capture
     return;
   }
-  putAway_ = false;
   left_ = std::max(0.0f, left_ - world().time().deltaTime);  // stands still while paused
   const float done = 1 - left_ / seconds;
   if (Image* r = ring.get()) {

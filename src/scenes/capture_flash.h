@@ -29,7 +29,6 @@ class CaptureFlash : public Behaviour {
  private:
   int subscription_ = 0;
   float left_ = 0;
-  bool putAway_ = false;  // the burst is hidden and no capture came since
 };
 
 // The flash under `root` (the canvas), drawn over the boards.

@@ -136,9 +136,9 @@ void TurnPrompt::LateUpdate() {
   if (gm && (gm->SelectedGameMode == std::string_view(kOnlineMode) || gm->SelectedGameMode == std::string_view(kFriendsMode))) {
     // The game's own label shows the turn holder's bare name; this line says it in words.
     const DiceRollMultiplayer* od = onlineDice.get();
-    if (Text* g = gameTurnLabel.get(); g && od && od->isGameStart) g->SetEnabled(false);
+    if (Text* g = gameTurnLabel.get(); g && od && od->isGameStart && g->enabled()) g->SetEnabled(false);
     text_ = OnlineLine();
-    if (Text* l = line.get()) l->text = text_;
+    if (Text* l = line.get(); l && l->text != text_) l->text = text_;
     return;
   }
   DiceRoll* d = dice.get();

@@ -297,9 +297,14 @@ void otherGameManager::ButtonOperation() {
   SetImagesOfButtons(panel, true);
 }
 
-void otherGameManager::HideTurnLabel() {
+// The turn label, found under the second canvas the first time it is asked for.
+GameObject* otherGameManager::TurnLabel() {
   if (!TurnInfoText && Canvas2) TurnInfoText = ChildObject(Canvas2.get(), 7);
-  GameObject* label = TurnInfoText.get();
+  return TurnInfoText.get();
+}
+
+void otherGameManager::HideTurnLabel() {
+  GameObject* label = TurnLabel();
   if (!label) return;
   if (Text* t = label->GetComponentInChildren<Text>(true)) t->text.clear();
   label->SetActive(false);
@@ -647,9 +652,9 @@ void otherGameManager::ChangeTurnRPC(bool turn) {
     if (overdue) PutBackPending();
     turnStartedAt_ = Net().Time();
   }
-  if (!TurnInfoText && Canvas2) TurnInfoText = ChildObject(Canvas2.get(), 7);
   IsMasterTurn = turn;
-  Text* label = TurnInfoText ? TurnInfoText->GetComponentInChildren<Text>(true) : nullptr;
+  GameObject* turnLabel = TurnLabel();
+  Text* label = turnLabel ? turnLabel->GetComponentInChildren<Text>(true) : nullptr;
   if (IsGameOver) {
     HideTurnLabel();  // a late turn change after the end announces no turn
   } else if (IsLocalTurn()) {

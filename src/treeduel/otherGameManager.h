@@ -71,6 +71,7 @@ class otherGameManager : public NetworkBehaviour {
   void DisplayWinLossScreen();
   // Empties and hides the turn label (the duel is over).
   void HideTurnLabel();
+  GameObject* TurnLabel();
   void AssignButtonRefrence();
   // Drops the selected node on a socket as a finger lift over it does (the same checks),
   // sending "GenrateTreeNode". False when the rules refuse it.

@@ -265,7 +265,7 @@ int RunWindow(World& world, const HostOptions& opt) {
       // Nothing moves but the slow animations: sleep until an event, or until the next slow
       // tick lets them, the timers and the computer players go on (sooner while sound plays,
       // so it never runs dry).
-      const double sinceStep = (SDL_GetPerformanceCounter() - last) / static_cast<double>(SDL_GetPerformanceFrequency());
+      const double sinceStep = (SDL_GetPerformanceCounter() - last) / freq;
       const double untilTick = pace::UntilNextTick(world.time().realtimeSinceStartup) - sinceStep;
       int wait = std::max(1, static_cast<int>(std::ceil(untilTick * 1000.0)) + 1);
       if (audio && mixer.activeVoices() > 0) wait = std::min(wait, kIdleStepWithSoundMs);

@@ -216,7 +216,6 @@ class NetClient final : public WorldService {
   void HoldRemoteCalls(CallFilter hold);
   // Stops holding: runs the held calls `keep` accepts, in arrival order, and forgets the rest.
   void ReleaseHeldCalls(const CallFilter& keep);
-  [[nodiscard]] size_t heldCalls() const { return held_.size(); }
 
   void AddCallbackTarget(NetCallbacks* target);
   void RemoveCallbackTarget(NetCallbacks* target);

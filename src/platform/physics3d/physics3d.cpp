@@ -1262,26 +1262,23 @@ bool IsImpulse(ForceMode m) { return m == ForceMode::Impulse || m == ForceMode::
 }  // namespace
 
 void Rigidbody::AddForce(glm::vec3 f, ForceMode mode) {
-  Body3DRec* b = Physics3D::FindBody(*this);
-  if (!b || b->kinematic) return;
+  Body3DRec* b = Physics3D::FindAwakeDynamicBody(*this);
+  if (!b) return;
   if (IsImpulse(mode)) b->body->applyCentralImpulse(Scaled(*b->body, f, mode));
   else b->body->applyCentralForce(Scaled(*b->body, f, mode));
-  b->body->activate(true);
 }
 void Rigidbody::AddTorque(glm::vec3 t, ForceMode mode) {
-  Body3DRec* b = Physics3D::FindBody(*this);
-  if (!b || b->kinematic) return;
+  Body3DRec* b = Physics3D::FindAwakeDynamicBody(*this);
+  if (!b) return;
   if (IsImpulse(mode)) b->body->applyTorqueImpulse(Bt(t));
   else b->body->applyTorque(Bt(t));
-  b->body->activate(true);
 }
 void Rigidbody::AddForceAtPosition(glm::vec3 f, glm::vec3 worldPoint, ForceMode mode) {
-  Body3DRec* b = Physics3D::FindBody(*this);
-  if (!b || b->kinematic) return;
+  Body3DRec* b = Physics3D::FindAwakeDynamicBody(*this);
+  if (!b) return;
   const btVector3 rel = Bt(worldPoint) - b->body->getCenterOfMassPosition();
   if (IsImpulse(mode)) b->body->applyImpulse(Scaled(*b->body, f, mode), rel);
   else b->body->applyForce(Scaled(*b->body, f, mode), rel);
-  b->body->activate(true);
 }
 
 bool Rigidbody::IsSleeping() const {

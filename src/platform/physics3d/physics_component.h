@@ -12,7 +12,6 @@ class PhysicsComponent : public Behaviour {
 
   // Internal: the physics world's record (-1 while not registered).
   [[nodiscard]] int physicsSlot() const { return slot_; }
-  [[nodiscard]] Kind physicsKind() const { return kind_; }
 
  protected:
   explicit PhysicsComponent(Kind kind) : kind_(kind) {}
